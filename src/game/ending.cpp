@@ -1,0 +1,61 @@
+// ending.cpp -- the closing screen: congratulations, the final score and a
+// twelve-character competition code that carries it.
+#include "game/ending.h"
+
+#include "game/code_tables.h"
+#include "game/level.h"
+#include "platform.h"
+#include "render/frame_buffer.h"
+
+#include <cstdlib>
+
+namespace {
+
+void say(int top, const char *text) {
+    textprintf_centre_ex(buffer, font, 320, top, makecol(255, 255, 255), -1, "%s", text);
+}
+
+// The decimal digit of value at the given place: 0 for units, 1 for tens, ...
+int decimal_digit(int32_t value, int place) {
+    for (int i = 0; i < place; i++) {
+        value /= 10;
+    }
+    return value % 10;
+}
+
+}  // namespace
+
+void code() {
+    char text[kCodeLength + 1] = {};
+    for (int position = 0; position < kCodeLength; position++) {
+        const CodePosition slot = kCodeLayout[position];
+        if (slot.carries_digit) {
+            text[position] = kDigitTables[slot.table][decimal_digit(score, slot.table)];
+        }
+    }
+    // Every filler position takes a draw of its own, also the two sharing a table.
+    for (int position = 0; position < kCodeLength; position++) {
+        if (!kCodeLayout[position].carries_digit) {
+            text[position] = kFillerTables[kCodeLayout[position].table][std::rand() % 10];
+        }
+    }
+    say(110, text);
+}
+
+void closing_screen() {
+    clear_bitmap(buffer);
+    say(40, "CONGRATULATIONS");
+    say(60, "Your score is:");
+    textprintf_centre_ex(buffer, font, 320, 70, makecol(255, 255, 255), -1, "%d", score);
+    say(10, "Press Esc to exit");
+    say(80, "The competition code is:");
+    code();
+    say(130, "Be sure to check upper and lower case. Take s screenshot if neccesary.");
+    present();
+
+    // Wait for Esc without keeping a core busy; nothing else is drawn or read.
+    while (!key[KEY_ESC]) {
+        pause_ms(1);
+    }
+    end_process(0);
+}

@@ -1,0 +1,9 @@
+// ending.h -- the closing screen with the final score and the competition code.
+#pragma once
+
+// Shows the closing screen, waits for Esc and ends the process with status 0.
+void closing_screen();
+
+// Writes the competition code for the current score into the back buffer,
+// centred under the score; the filler is drawn afresh each time.
+void code();

@@ -1,0 +1,28 @@
+// level.h -- setting up levels, judging them and keeping the score.
+#pragma once
+
+#include <cstdint>
+
+// Full score meter: the bar is this many pixels tall at a level's start.
+constexpr int32_t kFullMeter = 460;
+
+extern int32_t nivel;    // level counter: +2 per level, so 1, 3, ... 299; shown halved
+extern int32_t score;    // never below 0
+extern int32_t lives;    // failed levels so far
+extern int32_t movleft;  // moves left in this level; the frame loop counts it down
+extern int32_t timer;    // the score meter; the frame loop counts it down to 0
+
+// Start values: before the first level, nothing scored, a full meter.
+void reset_level_state();
+
+// Sets up the next level: a full meter, its pattern, its move budget and the
+// play board scrambled by exactly that many moves. Changes the music at
+// levels 50 and 100, and after level 149 shows the closing screen instead.
+void new_level();
+
+// Compares the boards once a level's moves are used up, scores the level or
+// takes the penalty, and shows the verdict for a second and a half.
+void judge_level();
+
+// The move budget of the level with counter nivel: 1 to 4.
+int32_t move_budget(int32_t nivel);

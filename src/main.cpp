@@ -1,0 +1,80 @@
+// main.cpp -- twinflip's entry point: starts the library, runs the frames
+// until Esc, and leaves.
+#include "game/frame.h"
+#include "render/frame_buffer.h"
+#include "sound/sound.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// For what the game cannot run without; the library's text, when it has one,
+// says why.
+[[noreturn]] void give_up(const char *what, int status) {
+    if (allegro_error[0] != '\0') {
+        std::fprintf(stderr, "twinflip: %s: %s\n", what, allegro_error);
+    } else {
+        std::fprintf(stderr, "twinflip: %s\n", what);
+    }
+    std::exit(status);
+}
+
+}  // namespace
+
+void init();
+void deinit();
+
+void init() {
+    // The pattern numbers go to standard output; a reader that has gone away
+    // must not end the game.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
+        give_up("cannot open a display", -1);
+    }
+    const int depth = desktop_color_depth();
+    set_color_depth(depth != 0 ? depth : 32);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth, kScreenHeight, 0, 0) != 0) {
+        const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open a 640 by 480 window";
+        allegro_message("%s\n", reason);
+        std::exit(-1);
+    }
+    if (install_timer() != 0) {
+        give_up("cannot install the timer", EXIT_FAILURE);
+    }
+    if (install_keyboard() != 0) {
+        give_up("cannot install the keyboard", EXIT_FAILURE);
+    }
+    if (install_mouse() < 0) {
+        give_up("cannot install the mouse", EXIT_FAILURE);
+    }
+    mouse_callback = note_mouse_event;
+    // Without a sound device the game simply plays in silence.
+    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+}
+
+void deinit() { clear_keybuf(); }
+
+int main() {
+    init();
+    buffer = create_bitmap(kScreenWidth, kScreenHeight);
+    if (buffer == nullptr) {
+        give_up("cannot create the 640 by 480 back buffer", EXIT_FAILURE);
+    }
+    reset_game();
+    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    load_samples();
+
+    while (run_frame()) {
+    }
+
+    deinit();
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,55 @@
+// pointer.cpp -- holding the mouse on the play board, the cell highlight and
+// the pointer glyph.
+#include "render/pointer.h"
+
+#include "board/board.h"
+#include "render/frame_buffer.h"
+#include "render/playfield.h"
+
+int32_t mx;
+int32_t my;
+
+void reset_pointer() {
+    mx = 0;
+    my = 0;
+}
+
+// Keeps a coordinate between the first pixel of the play board and the last
+// one before its closing border line.
+static int32_t clamp_to_board(int32_t position) {
+    const int32_t last = kCellPitch * NumCas + 9;
+    if (position < kBoardOrigin) {
+        position = kBoardOrigin;
+    }
+    if (position >= last) {
+        position = last;
+    }
+    return position;
+}
+
+static void draw_highlight(int32_t column, int32_t row) {
+    const int left = kCellPitch * column + kBoardOrigin;
+    const int top = kCellPitch * row + kBoardOrigin;
+    // Green, yellow, white from the outside in: a band three pixels wide.
+    rect(buffer, left, top, left + 32, top + 32, makecol(255, 255, 0));
+    rect(buffer, left + 1, top + 1, left + 31, top + 31, makecol(255, 255, 255));
+    rect(buffer, left - 1, top - 1, left + 33, top + 33, makecol(0, 255, 0));
+}
+
+static void draw_glyph() {
+    // A black disc with a white cross whose middle is left black.
+    circlefill(buffer, mx, my, 5, makecol(0, 0, 0));
+    line(buffer, mx - 3, my, mx + 3, my, makecol(255, 255, 255));
+    line(buffer, mx, my - 3, mx, my + 3, makecol(255, 255, 255));
+    circlefill(buffer, mx, my, 1, makecol(0, 0, 0));
+}
+
+void dibujar_cursor() {
+    mx = clamp_to_board(mouse_x);
+    my = clamp_to_board(mouse_y);
+    // Always, so that the click handled later this frame lands on the board.
+    position_mouse(mx, my);
+
+    draw_highlight((mx - kBoardOrigin) / kCellPitch, (my - kBoardOrigin) / kCellPitch);
+    draw_glyph();
+}

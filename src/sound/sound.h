@@ -1,0 +1,38 @@
+// sound.h -- the four sample slots and every sound the game plays.
+#pragma once
+
+#include <allegro.h>
+
+// The slots; a slot whose file could not be read stays null and silent.
+extern SAMPLE *musica;  // background music, looping from the first level on
+extern SAMPLE *change;  // the click of a move
+extern SAMPLE *ok;      // a finished level
+extern SAMPLE *fail;    // a failed level
+
+// The library calls behind every sound, replaceable so tests can listen in.
+struct SoundLibrary {
+    SAMPLE *(*load)(const char *filename);
+    int (*play)(const SAMPLE *sample, int volume, int pan, int frequency, int loop);
+    void (*stop)(const SAMPLE *sample);
+    void (*unload)(SAMPLE *sample);
+};
+extern SoundLibrary sound_library;
+
+// Empties the four slots.
+void reset_sound();
+
+// Loads the music and the three cues from the working directory.
+void load_samples();
+
+void start_music();
+void play_click();
+void play_finished();
+void play_failed();
+
+// Stops the current music, loads the named file into the music slot and plays
+// it from the start, looping.
+void switch_music(const char *filename);
+
+// Loads a sound file, or gives null and names the file on standard error when
+// it is missing or unreadable (a library that would misbehave on it included).
+SAMPLE *load_sound_file(const char *filename);
