@@ -1,0 +1,123 @@
+// headless.cpp -- the library started without a display, and the test seams.
+#include "support/headless.h"
+
+#include "game/frame.h"
+#include "platform.h"
+#include "render/frame_buffer.h"
+#include "sound/sound.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <map>
+
+std::vector<std::string> sound_calls;
+unsigned long paused_ms;
+std::function<void(unsigned int)> on_pause;
+
+namespace {
+
+BITMAP *memory_screen;
+
+// One made-up sample per file name; its name is how the recorder tells them apart.
+std::map<std::string, SAMPLE> fake_samples;
+std::map<const SAMPLE *, std::string> sample_names;
+
+SAMPLE *fake_load(const char *filename) {
+    SAMPLE &sample = fake_samples[filename];
+    sample.len = 22050;
+    sample.freq = 22050;
+    sample_names[&sample] = filename;
+    sound_calls.push_back(std::string("load ") + filename);
+    return &sample;
+}
+
+int fake_play(const SAMPLE *sample, int volume, int pan, int frequency, int loop) {
+    EXPECT_EQ(volume, 255);
+    EXPECT_EQ(pan, 0);
+    EXPECT_EQ(frequency, 1000);
+    sound_calls.push_back("play " + sample_names[sample] + (loop ? " loop" : " once"));
+    return 0;
+}
+
+void fake_stop(const SAMPLE *sample) { sound_calls.push_back("stop " + sample_names[sample]); }
+
+void fake_unload(SAMPLE *) {}
+
+void count_pause(unsigned int milliseconds) {
+    paused_ms += milliseconds;
+    if (on_pause) {
+        on_pause(milliseconds);
+    }
+}
+
+[[noreturn]] void unwind_to_test(int status) { throw ProcessEnded{status}; }
+
+// The library, once per test program, with nothing to show a window on.
+class LibraryWithoutDisplay : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        set_color_depth(32);
+        buffer = create_bitmap(640, 480);
+        memory_screen = create_bitmap(640, 480);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_NE(memory_screen, nullptr);
+    }
+};
+
+const auto *const kLibrary = ::testing::AddGlobalTestEnvironment(new LibraryWithoutDisplay);
+
+}  // namespace
+
+std::ostream &operator<<(std::ostream &out, const Rgb &colour) {
+    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
+}
+
+Rgb pixel_at(BITMAP *bitmap, int x, int y) {
+    const int value = getpixel(bitmap, x, y);
+    return {getr(value), getg(value), getb(value)};
+}
+
+BITMAP *test_screen() { return memory_screen; }
+
+void HeadlessGame::SetUp() {
+    screen = memory_screen;
+    clear_bitmap(buffer);
+    clear_bitmap(screen);
+    pause_ms = count_pause;
+    end_process = unwind_to_test;
+    sound_library = {fake_load, fake_play, fake_stop, fake_unload};
+    sound_calls.clear();
+    paused_ms = 0;
+    on_pause = nullptr;
+    mouse_x = 0;
+    mouse_y = 0;
+    mouse_b = 0;
+    key[KEY_ESC] = 0;
+    reset_game();
+    reset_sound();
+}
+
+void HeadlessGame::TearDown() {
+    on_pause = nullptr;
+    key[KEY_ESC] = 0;
+    mouse_b = 0;
+}
+
+void HeadlessGame::move_mouse(int x, int y) {
+    mouse_x = x;
+    mouse_y = y;
+}
+
+void HeadlessGame::hold_buttons(int buttons) { mouse_b = buttons; }
+
+void HeadlessGame::hold_esc(bool held) { key[KEY_ESC] = held ? 1 : 0; }
+
+bool HeadlessGame::run_frames(int count) {
+    for (int frame = 0; frame < count; frame++) {
+        if (!run_frame()) {
+            return false;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,58 @@
+// headless.h -- a whole game in memory: no display, a memory bitmap for the
+// screen, a clock that only counts, recorded sounds, and an exit that unwinds
+// back to the test.
+#pragma once
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// Thrown by the test's end_process: the game asked to exit with this status.
+struct ProcessEnded {
+    int status;
+};
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb &other) const { return r == other.r && g == other.g && b == other.b; }
+    bool operator!=(const Rgb &other) const { return !(*this == other); }
+};
+std::ostream &operator<<(std::ostream &out, const Rgb &colour);
+
+// The colour of a pixel, whatever the bitmap's packing.
+Rgb pixel_at(BITMAP *bitmap, int x, int y);
+
+constexpr Rgb kBlack{0, 0, 0};
+constexpr Rgb kWhite{255, 255, 255};
+constexpr Rgb kNavy{0, 0, 128};
+
+// Every sound call the game made, in order, as "load musica.wav",
+// "play musica.wav loop", "play change.wav once", "stop musica.wav".
+extern std::vector<std::string> sound_calls;
+
+// Milliseconds the game has paused for, in total, since the test began.
+extern unsigned long paused_ms;
+// Called on every pause with its length, after it is counted; a test uses it
+// to act while the game waits (press Esc on the closing screen, look at the screen).
+extern std::function<void(unsigned int)> on_pause;
+
+// The screen presented to, a 640 by 480 memory bitmap.
+BITMAP *test_screen();
+
+class HeadlessGame : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Mouse and keyboard, as the library's input thread would set them.
+    static void move_mouse(int x, int y);
+    static void hold_buttons(int buttons);  // 1 left, 2 right, 4 middle; 0 releases all
+    static void hold_esc(bool held);
+
+    // Runs frames until the game leaves (false) or the count is done (true).
+    static bool run_frames(int count);
+};
