@@ -5,6 +5,7 @@
 #include "sound/sound.h"
 
 #include <allegro.h>
+#include <xalleg.h>
 
 #include <cerrno>
 #include <csignal>
@@ -12,7 +13,12 @@
 #include <cstdlib>
 #include <ctime>
 
+// The library shows this XPM image as the window's icon.
+extern "C" void *allegro_icon;
+
 namespace {
+
+#include "twinflip_icon.xpm"
 
 // For what the game cannot run without; the library's text, when it has one,
 // says why.
@@ -35,6 +41,11 @@ void init() {
     // must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
 
+    // Both must be in place before the window exists: the icon, and the class
+    // that the desktop entry names so the desktop matches window and entry.
+    allegro_icon = const_cast<char **>(twinflip_icon_xpm);
+    xwin_set_window_name("twinflip", "twinflip");
+
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
         give_up("cannot open a display", -1);
     }
@@ -55,6 +66,7 @@ void init() {
         give_up("cannot install the mouse", EXIT_FAILURE);
     }
     mouse_callback = note_mouse_event;
+    set_close_button_callback(request_quit);
     // Without a sound device the game simply plays in silence.
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
 }

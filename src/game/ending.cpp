@@ -3,6 +3,7 @@
 #include "game/ending.h"
 
 #include "game/code_tables.h"
+#include "game/frame.h"
 #include "game/level.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
@@ -54,7 +55,7 @@ void closing_screen() {
     present();
 
     // Wait for Esc without keeping a core busy; nothing else is drawn or read.
-    while (!key[KEY_ESC]) {
+    while (!quit_requested()) {
         pause_ms(1);
     }
     end_process(0);

@@ -24,6 +24,8 @@ constexpr int32_t kTitleFrames = 5;
 // Written by the library's input thread, taken by the click test.
 std::atomic<bool> left_pressed_unseen{false};
 std::atomic<bool> left_tapped_unseen{false};
+// Set by the library's window thread when the close button is pressed.
+std::atomic<bool> close_button_pressed{false};
 
 // Whether the left button counts as pressed at this frame's click test: held
 // now, or pressed and released since the last test. A press seen held here
@@ -80,7 +82,12 @@ void reset_game() {
     mouseclic = 1;  // a button already held at start does nothing
     left_pressed_unseen = false;
     left_tapped_unseen = false;
+    close_button_pressed = false;
 }
+
+bool quit_requested() { return key[KEY_ESC] || close_button_pressed; }
+
+void request_quit() { close_button_pressed = true; }
 
 void note_mouse_event(int flags) {
     if (flags & MOUSE_FLAG_LEFT_DOWN) {
@@ -94,7 +101,7 @@ void note_mouse_event(int flags) {
 int32_t cell_at(int32_t position) { return (position - kBoardOrigin) / kCellPitch; }
 
 bool run_frame() {
-    if (key[KEY_ESC]) {
+    if (quit_requested()) {
         return false;
     }
     // Any button held keeps the latch closed; only the left one clicks.

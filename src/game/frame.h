@@ -17,8 +17,15 @@ extern int32_t mouseclic;
 // 4 by 4 boards, nothing scored, the latch closed.
 void reset_game();
 
+// True once the player asks to leave: Esc held, or the window's close button
+// pressed at any time since start-up.
+bool quit_requested();
+
+// The library's close-button callback: leaving, as with Esc.
+void request_quit();
+
 // Runs one frame: draws it, handles the click, shows it and pauses.
-// Returns false, having done nothing, when Esc is held.
+// Returns false, having done nothing, when the player asks to leave.
 bool run_frame();
 
 // The library's mouse callback: a left press that starts and ends between

@@ -1,0 +1,2 @@
+// twinflip_code.cpp -- placeholder.
+int main() { return 0; }
