@@ -12,8 +12,6 @@ SAMPLE *change;
 SAMPLE *ok;
 SAMPLE *fail;
 
-SoundLibrary sound_library = {load_wav, play_sample, stop_sample, destroy_sample};
-
 namespace {
 
 constexpr int kFullVolume = 255;
@@ -35,8 +33,7 @@ uint32_t little_endian32(const unsigned char *bytes) {
     return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-// The library's reader trusts a file's declared data length and would try to
-// allocate whatever it says; refuse a file whose data runs past its end.
+// Whether the file is a RIFF WAVE whose data chunk ends within the file.
 bool data_fits_in_file(const char *filename) {
     FILE *file = std::fopen(filename, "rb");
     if (file == nullptr) {
@@ -72,6 +69,10 @@ bool data_fits_in_file(const char *filename) {
 
 }  // namespace
 
+SAMPLE *read_wav(const char *filename) { return data_fits_in_file(filename) ? load_wav(filename) : nullptr; }
+
+SoundLibrary sound_library = {read_wav, play_sample, stop_sample, destroy_sample};
+
 void reset_sound() {
     musica = nullptr;
     change = nullptr;
@@ -83,7 +84,7 @@ void reset_sound() {
 }
 
 SAMPLE *load_sound_file(const char *filename) {
-    SAMPLE *sample = data_fits_in_file(filename) ? sound_library.load(filename) : nullptr;
+    SAMPLE *sample = sound_library.load(filename);
     // A sample with no length or no rate would never play, or never finish.
     if (sample != nullptr && (sample->len == 0 || sample->freq == 0)) {
         sound_library.unload(sample);

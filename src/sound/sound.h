@@ -10,6 +10,7 @@ extern SAMPLE *ok;      // a finished level
 extern SAMPLE *fail;    // a failed level
 
 // The library calls behind every sound, replaceable so tests can listen in.
+// load starts as read_wav below, the others as the library's own.
 struct SoundLibrary {
     SAMPLE *(*load)(const char *filename);
     int (*play)(const SAMPLE *sample, int volume, int pan, int frequency, int loop);
@@ -32,6 +33,11 @@ void play_failed();
 // Stops the current music, loads the named file into the music slot and plays
 // it from the start, looping.
 void switch_music(const char *filename);
+
+// The library's WAV reader, behind a check of the file's declared data length
+// against its real size: the reader would otherwise try to allocate whatever
+// a broken file claims. Null when the file is missing or fails the check.
+SAMPLE *read_wav(const char *filename);
 
 // Loads a sound file, or gives null and names the file on standard error when
 // it is missing or unreadable (a library that would misbehave on it included).

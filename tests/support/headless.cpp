@@ -13,6 +13,7 @@
 std::vector<std::string> sound_calls;
 unsigned long paused_ms;
 std::function<void(unsigned int)> on_pause;
+std::function<void(const std::string &)> on_sound_call;
 
 namespace {
 
@@ -22,12 +23,19 @@ BITMAP *memory_screen;
 std::map<std::string, SAMPLE> fake_samples;
 std::map<const SAMPLE *, std::string> sample_names;
 
+void record_sound_call(const std::string &call) {
+    sound_calls.push_back(call);
+    if (on_sound_call) {
+        on_sound_call(call);
+    }
+}
+
 SAMPLE *fake_load(const char *filename) {
     SAMPLE &sample = fake_samples[filename];
     sample.len = 22050;
     sample.freq = 22050;
     sample_names[&sample] = filename;
-    sound_calls.push_back(std::string("load ") + filename);
+    record_sound_call(std::string("load ") + filename);
     return &sample;
 }
 
@@ -35,11 +43,11 @@ int fake_play(const SAMPLE *sample, int volume, int pan, int frequency, int loop
     EXPECT_EQ(volume, 255);
     EXPECT_EQ(pan, 0);
     EXPECT_EQ(frequency, 1000);
-    sound_calls.push_back("play " + sample_names[sample] + (loop ? " loop" : " once"));
+    record_sound_call("play " + sample_names[sample] + (loop ? " loop" : " once"));
     return 0;
 }
 
-void fake_stop(const SAMPLE *sample) { sound_calls.push_back("stop " + sample_names[sample]); }
+void fake_stop(const SAMPLE *sample) { record_sound_call("stop " + sample_names[sample]); }
 
 void fake_unload(SAMPLE *) {}
 
@@ -80,6 +88,35 @@ Rgb pixel_at(BITMAP *bitmap, int x, int y) {
 
 BITMAP *test_screen() { return memory_screen; }
 
+bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb *background,
+                int double_strike_dx) {
+    const int width = 8 * static_cast<int>(text.size()) + double_strike_dx;
+    BITMAP *glyphs = create_bitmap(width, 8);
+    clear_to_color(glyphs, makecol(0, 0, 0));
+    textprintf_ex(glyphs, font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+    if (double_strike_dx != 0) {
+        textprintf_ex(glyphs, font, double_strike_dx, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+    }
+    bool matches = true;
+    for (int dy = 0; dy < 8 && matches; dy++) {
+        for (int dx = 0; dx < width && matches; dx++) {
+            const bool glyph = pixel_at(glyphs, dx, dy) == kWhite;
+            const Rgb seen = pixel_at(bitmap, x + dx, y + dy);
+            if (glyph) {
+                matches = seen == kWhite;
+            } else if (background != nullptr && dx < 8 * static_cast<int>(text.size())) {
+                matches = seen == *background;
+            }
+        }
+    }
+    destroy_bitmap(glyphs);
+    return matches;
+}
+
+bool shows_centred_text(BITMAP *bitmap, int y, const std::string &text, const Rgb *background) {
+    return shows_text(bitmap, 320 - 4 * static_cast<int>(text.size()), y, text, background);
+}
+
 void HeadlessGame::SetUp() {
     screen = memory_screen;
     clear_bitmap(buffer);
@@ -90,6 +127,7 @@ void HeadlessGame::SetUp() {
     sound_calls.clear();
     paused_ms = 0;
     on_pause = nullptr;
+    on_sound_call = nullptr;
     mouse_x = 0;
     mouse_y = 0;
     mouse_b = 0;
@@ -100,6 +138,7 @@ void HeadlessGame::SetUp() {
 
 void HeadlessGame::TearDown() {
     on_pause = nullptr;
+    on_sound_call = nullptr;
     key[KEY_ESC] = 0;
     mouse_b = 0;
 }

@@ -34,6 +34,10 @@ constexpr Rgb kNavy{0, 0, 128};
 // "play musica.wav loop", "play change.wav once", "stop musica.wav".
 extern std::vector<std::string> sound_calls;
 
+// Called after each sound call is recorded, with its text; a test uses it to
+// look at what the screen showed when the sound started.
+extern std::function<void(const std::string &)> on_sound_call;
+
 // Milliseconds the game has paused for, in total, since the test began.
 extern unsigned long paused_ms;
 // Called on every pause with its length, after it is counted; a test uses it
@@ -42,6 +46,15 @@ extern std::function<void(unsigned int)> on_pause;
 
 // The screen presented to, a 640 by 480 memory bitmap.
 BITMAP *test_screen();
+
+// Whether the text stands in the bitmap with its top-left corner at (x, y):
+// every pixel of its glyphs white and, with an opaque background, every other
+// pixel of its box that colour. Drawn twice, the second pass offset by
+// double_strike_dx pixels, when that is not 0.
+bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb *background = nullptr,
+                int double_strike_dx = 0);
+// The same for a text centred on x = 320, as the game centres all its messages.
+bool shows_centred_text(BITMAP *bitmap, int y, const std::string &text, const Rgb *background = nullptr);
 
 class HeadlessGame : public ::testing::Test {
 protected:
