@@ -4,7 +4,7 @@
 set -e
 
 TWINFLIP_PACKAGES="build-essential cmake pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils desktop-file-utils appstream"
+  xvfb xdotool x11-utils desktop-file-utils appstream libpng-tools"
 
 missing=""
 for package in $TWINFLIP_PACKAGES; do
