@@ -182,9 +182,9 @@ protected:
 TEST_F(Levels, TheScrambleUsesExactlyTheBudgetAndItsCentresUndoIt) {
     // The scramble draws a column and then a row for each move; drawing the
     // same numbers again gives the centres, and clicking them solves the level.
-    for (unsigned int seed = 1; seed <= 40; seed++) {
+    for (unsigned int seed = 1; seed <= 300; seed++) {
         reset_game();
-        nivel = 199 + 2 * static_cast<int32_t>(seed % 4);  // into the random patterns too
+        nivel = -1 + 2 * static_cast<int32_t>(seed % 150);  // every level, the random patterns too
         std::srand(seed);
         new_level();
         const int8_t size = NumCas;

@@ -1,0 +1,115 @@
+// Games played with random clicks anywhere, checked after every frame: the
+// rules hold whatever the player does.
+#include "board/board.h"
+#include "game/frame.h"
+#include "game/level.h"
+#include "support/headless.h"
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+namespace {
+
+class RandomGames : public HeadlessGame {};
+
+// The number of games, from TWINFLIP_RANDOM_GAMES, and the first seed, from
+// TWINFLIP_RANDOM_SEED, so that a failure can be replayed alone.
+unsigned long setting(const char *name, unsigned long fallback) {
+    const char *value = std::getenv(name);
+    return value != nullptr ? std::strtoul(value, nullptr, 10) : fallback;
+}
+
+struct Snapshot {
+    int32_t juego[kGridSize][kGridSize];
+    int32_t nivel, movleft;
+};
+
+Snapshot take_snapshot() {
+    Snapshot snapshot;
+    std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &snapshot.juego[0][0]);
+    snapshot.nivel = nivel;
+    snapshot.movleft = movleft;
+    return snapshot;
+}
+
+// Plays one game to its closing screen with random input. Returns the number
+// of frames it took.
+long play_randomly(unsigned long seed) {
+    std::mt19937 input(seed);
+    std::srand(static_cast<unsigned int>(seed));
+    on_pause = [](unsigned int milliseconds) {
+        if (milliseconds == 1) {
+            key[KEY_ESC] = 1;  // the closing screen is waiting
+        }
+    };
+    long frames = 0;
+    try {
+        for (;;) {
+            // Mostly on the board, sometimes far off it; any mix of buttons.
+            const bool far = input() % 8 == 0;
+            mouse_x = far ? static_cast<int>(input() % 1200) - 300 : static_cast<int>(input() % 280);
+            mouse_y = far ? static_cast<int>(input() % 1000) - 300 : static_cast<int>(input() % 280);
+            // Buttons are mostly let go after a frame, so moves keep coming.
+            const int left_now = static_cast<int>(input() % 8) | (input() % 4 != 0 ? 1 : 0);
+            mouse_b = mouse_b != 0 && input() % 4 != 0 ? 0 : left_now;
+            if (input() % 16 == 0) {
+                note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
+                note_mouse_event(MOUSE_FLAG_LEFT_UP);
+            }
+            const Snapshot before = take_snapshot();
+            if (!run_frame()) {
+                ADD_FAILURE() << "the game left during play";
+                return frames;
+            }
+            frames++;
+
+            for (int c = 0; c < kGridSize; c++) {
+                for (int r = 0; r < kGridSize; r++) {
+                    EXPECT_TRUE(juego[c][r] == 0 || juego[c][r] == 1);
+                    EXPECT_TRUE(level[c][r] == 0 || level[c][r] == 1);
+                    const bool outside = c >= NumCas || r >= NumCas;
+                    if (outside && nivel == before.nivel) {
+                        EXPECT_EQ(juego[c][r], before.juego[c][r]) << "a move reached outside the board";
+                    }
+                }
+            }
+            EXPECT_GE(score, 0);
+            EXPECT_LE(score, 286140);
+            EXPECT_GE(NumCas, 4);
+            EXPECT_LE(NumCas, 8);
+            if (playing == 1) {
+                EXPECT_GE(movleft, 1);
+                EXPECT_LE(movleft, 4);
+                EXPECT_GE(timer, 0);
+            }
+            if (testing::Test::HasFailure()) {
+                return frames;
+            }
+        }
+    } catch (const ProcessEnded &ended) {
+        EXPECT_EQ(ended.status, 0);
+    }
+    EXPECT_EQ(nivel, 301);
+    return frames;
+}
+
+TEST_F(RandomGames, KeepEveryRuleWhateverThePlayerClicks) {
+    const unsigned long games = setting("TWINFLIP_RANDOM_GAMES", 20);
+    const unsigned long first_seed = setting("TWINFLIP_RANDOM_SEED", 1);
+    ::testing::internal::CaptureStdout();
+    long frames = 0;
+    for (unsigned long seed = first_seed; seed < first_seed + games; seed++) {
+        SetUp();
+        frames += play_randomly(seed);
+        if (HasFailure()) {
+            ADD_FAILURE() << "replay with TWINFLIP_RANDOM_SEED=" << seed << " TWINFLIP_RANDOM_GAMES=1";
+            break;
+        }
+    }
+    ::testing::internal::GetCapturedStdout();
+    RecordProperty("frames", static_cast<int>(frames));
+    std::printf("%lu random games from seed %lu: %ld frames\n", games, first_seed, frames);
+}
+
+}  // namespace
