@@ -82,7 +82,9 @@ TEST_F(SoundTriggers, AMissingFileLeavesItsSlotSilent) {
     ASSERT_TRUE(run_frames(5));
     ASSERT_TRUE(click_cell({0, 0}));
     ASSERT_TRUE(click_cell({1, 1}));
+    testing::internal::CaptureStderr();
     switch_music("musica2.wav");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("musica2.wav"), std::string::npos);
     EXPECT_EQ(sound_calls, std::vector<std::string>{"load musica2.wav"});
 }
 

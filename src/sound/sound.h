@@ -34,9 +34,10 @@ void play_failed();
 // it from the start, looping.
 void switch_music(const char *filename);
 
-// The library's WAV reader, behind a check of the file's declared data length
-// against its real size: the reader would otherwise try to allocate whatever
-// a broken file claims. Null when the file is missing or fails the check.
+// The library's WAV reader, behind a check of the file's layout: the reader
+// trusts every length a file declares (a broken one can make it ask for
+// gigabytes), and a rate it cannot play would hold a voice forever. Null when
+// the file is missing or fails the check.
 SAMPLE *read_wav(const char *filename);
 
 // Loads a sound file, or gives null and names the file on standard error when

@@ -1,0 +1,260 @@
+// Reading sound files for real, through the library's WAV reader: a good file
+// loads whole, and a missing or broken one gives no sample and one line on
+// standard error naming it. Standard output belongs to the pattern numbers and
+// stays untouched.
+#include "sound/sound.h"
+#include "support/headless.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// ------------------------------------------------------- the fixture files --
+
+void put(std::string &bytes, uint32_t value, int width) {
+    for (int i = 0; i < width; i++) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void overwrite(std::string &bytes, size_t offset, uint32_t value, int width) {
+    for (int i = 0; i < width; i++)
+        bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// A plain WAV file: RIFF header, 16-byte PCM format chunk, then the data.
+// `raw` holds the samples as stored: little-endian signed 16-bit, or unsigned 8-bit.
+std::string wav_file(uint32_t rate, int channels, int bits, const std::string &raw) {
+    std::string bytes = "RIFF";
+    put(bytes, static_cast<uint32_t>(36 + raw.size()), 4);
+    bytes += "WAVEfmt ";
+    put(bytes, 16, 4);
+    put(bytes, 1, 2);
+    put(bytes, static_cast<uint32_t>(channels), 2);
+    put(bytes, rate, 4);
+    put(bytes, rate * static_cast<uint32_t>(channels * bits / 8), 4);
+    put(bytes, static_cast<uint32_t>(channels * bits / 8), 2);
+    put(bytes, static_cast<uint32_t>(bits), 2);
+    bytes += "data";
+    put(bytes, static_cast<uint32_t>(raw.size()), 4);
+    return bytes + raw;
+}
+
+// Byte offsets in the plain header.
+constexpr size_t kFormatTag = 20;
+constexpr size_t kRate = 24;
+constexpr size_t kDataLength = 40;
+constexpr size_t kHeaderSize = 44;
+
+// Full scale both ways, and -1, which is 0xFFFF on disk: a reader that takes
+// that for the end of the file would drop a good file.
+const std::vector<int> kTune = {0, 1200, -1, 32767, -32768, -1200, 0, 300};
+
+std::string sixteen_bit(const std::vector<int> &values) {
+    std::string raw;
+    for (int value : values) put(raw, static_cast<uint32_t>(value) & 0xFFFF, 2);
+    return raw;
+}
+
+std::string good_file() { return wav_file(22050, 1, 16, sixteen_bit(kTune)); }
+
+std::string with(std::string bytes, size_t offset, uint32_t value, int width = 4) {
+    overwrite(bytes, offset, value, width);
+    return bytes;
+}
+
+// Fixed seeds, so a failure repeats: 1 for the bytes, 2 for the chunks.
+std::string random_bytes(unsigned seed, size_t count) {
+    std::mt19937 generator(seed);
+    std::string bytes;
+    for (size_t i = 0; i < count; i++) bytes += static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// ------------------------------------------------------------ the fixture --
+
+struct SampleDeleter {
+    void operator()(SAMPLE *sample) const { destroy_sample(sample); }
+};
+using LoadedSample = std::unique_ptr<SAMPLE, SampleDeleter>;
+
+struct Outcome {
+    LoadedSample sample;
+    std::string out;
+    std::string err;
+};
+
+// The game's loader with its real reader behind it (the library's, behind the
+// game's own check of the file), over fixture files in a folder of the test's own.
+class SoundFileLoading : public HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        recorder_ = sound_library;
+        sound_library.load = read_wav;
+        sound_library.unload = destroy_sample;
+        std::string name = ::testing::TempDir() + "twinflip-sounds-XXXXXX";
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        folder_ = name;
+    }
+
+    void TearDown() override {
+        sound_library = recorder_;
+        std::filesystem::remove_all(folder_);
+        HeadlessGame::TearDown();
+    }
+
+    std::string path_of(const std::string &name) const { return folder_ + "/" + name; }
+
+    void write(const std::string &name, const std::string &bytes) const {
+        std::ofstream(path_of(name), std::ios::binary) << bytes;
+    }
+
+    static Outcome load(const std::string &path) {
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        Outcome outcome{LoadedSample(load_sound_file(path.c_str())), {}, {}};
+        outcome.err = ::testing::internal::GetCapturedStderr();
+        outcome.out = ::testing::internal::GetCapturedStdout();
+        return outcome;
+    }
+
+private:
+    SoundLibrary recorder_{};
+    std::string folder_;
+};
+
+// ------------------------------------------------------------- good files --
+
+struct GoodFile {
+    const char *name;
+    std::string (*bytes)();
+    int bits;
+    bool stereo;
+    int freq;
+    std::vector<int> values;  // every channel's values in turn, centred on 0
+};
+
+std::vector<int> loaded_values(const SAMPLE &sample) {
+    const size_t count = sample.len * (sample.stereo ? 2 : 1);
+    std::vector<int> values(count);
+    for (size_t i = 0; i < count; i++) {
+        values[i] = sample.bits == 16 ? static_cast<const uint16_t *>(sample.data)[i] - 32768
+                                      : static_cast<const uint8_t *>(sample.data)[i] - 128;
+    }
+    return values;
+}
+
+const GoodFile kGoodFiles[] = {
+    {"SixteenBitMono", good_file, 16, false, 22050, kTune},
+    {"EightBitStereo",
+     [] { return wav_file(11025, 2, 8, std::string("\x80\x80\xff\x00\x90\x70", 6)); },
+     8,
+     true,
+     11025,
+     {0, 0, 127, -128, 16, -16}},
+    // Other writers put notes and tags in chunks of their own ahead of the data.
+    {"WithATagChunkFirst",
+     [] {
+         std::string bytes = good_file();
+         std::string tag = "LIST";
+         put(tag, 6, 4);
+         tag += "INFOab";
+         bytes.insert(12, tag);
+         return with(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+     },
+     16, false, 22050, kTune},
+};
+
+void PrintTo(const GoodFile &file, std::ostream *out) { *out << file.name; }
+
+class GoodSoundFile : public SoundFileLoading, public ::testing::WithParamInterface<GoodFile> {};
+
+TEST_P(GoodSoundFile, LoadsWholeAndSaysNothing) {
+    const GoodFile &file = GetParam();
+    write("good.wav", file.bytes());
+
+    const Outcome outcome = load(path_of("good.wav"));
+
+    ASSERT_NE(outcome.sample, nullptr) << outcome.err;
+    EXPECT_EQ(outcome.sample->bits, file.bits);
+    EXPECT_EQ(outcome.sample->stereo != 0, file.stereo);
+    EXPECT_EQ(outcome.sample->freq, file.freq);
+    EXPECT_EQ(loaded_values(*outcome.sample), file.values);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFiles, GoodSoundFile, ::testing::ValuesIn(kGoodFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ----------------------------------------------------------- broken files --
+
+struct BrokenFile {
+    const char *name;
+    std::string (*bytes)();  // null: there is no file at all
+};
+
+const BrokenFile kBrokenFiles[] = {
+    {"Missing", nullptr},
+    {"Empty", [] { return std::string(); }},
+    {"CutInsideTheFormatChunk", [] { return good_file().substr(0, 30); }},
+    {"DataShorterThanDeclared", [] { return good_file().substr(0, kHeaderSize + 6); }},
+    {"RandomBytes", [] { return random_bytes(1, 512); }},
+    {"RandomChunksAfterTheHeader", [] { return good_file().substr(0, 12) + random_bytes(2, 512); }},
+    {"NotPcm", [] { return with(good_file(), kFormatTag, 2, 2); }},
+    {"ZeroSampleRate", [] { return with(good_file(), kRate, 0); }},
+    // The library would set aside two gigabytes for this before finding that
+    // the file ends a few bytes on.
+    {"DataLengthFarBeyondTheFile", [] { return with(good_file(), kDataLength, 0x7FFFFFF0); }},
+    {"NoSoundData", [] { return wav_file(22050, 1, 16, ""); }},
+    {"HalfASample", [] { return wav_file(22050, 1, 16, "\x01"); }},
+    // The library would read these into a sample whose rate its mixer cannot
+    // step through: backwards, not at all, or past the overflow of its step.
+    {"NegativeSampleRate", [] { return with(good_file(), kRate, 0xFFFFFFFF); }},
+    {"SampleRateTooLowToAdvance", [] { return with(good_file(), kRate, 100); }},
+    {"SampleRateTooHighForTheMixer", [] { return with(good_file(), kRate, 1000000); }},
+    // The library reads every data chunk and keeps the last, losing the
+    // sample it made of the first.
+    {"SecondDataChunk",
+     [] {
+         std::string bytes = good_file() + "data";
+         put(bytes, 4, 4);
+         bytes += sixteen_bit({100, -100});
+         return with(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
+     }},
+};
+
+void PrintTo(const BrokenFile &file, std::ostream *out) { *out << file.name; }
+
+class BrokenSoundFile : public SoundFileLoading, public ::testing::WithParamInterface<BrokenFile> {};
+
+TEST_P(BrokenSoundFile, GivesNoSampleAndNamesTheFileOnce) {
+    const BrokenFile &file = GetParam();
+    const std::string name = std::string(file.name) + ".wav";
+    if (file.bytes != nullptr) {
+        write(name, file.bytes());
+    }
+
+    const Outcome outcome = load(path_of(name));
+
+    EXPECT_EQ(outcome.sample, nullptr);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_TRUE(!outcome.err.empty() && outcome.err.back() == '\n') << outcome.err;
+    EXPECT_NE(outcome.err.find(path_of(name)), std::string::npos) << outcome.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundFiles, BrokenSoundFile, ::testing::ValuesIn(kBrokenFiles),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
