@@ -109,6 +109,34 @@ TEST_F(Frame, EscOnTheFirstFrameLeavesBeforeAnythingIsDrawn) {
     EXPECT_EQ(paused_ms, 0u);
 }
 
+TEST_F(Frame, ClicksMadeWhileTheVerdictIsUpDoNotCountInTheNextLevel) {
+    std::srand(2);
+    ::testing::internal::CaptureStdout();
+    load_samples();
+    ASSERT_TRUE(run_frames(5));
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));
+    hold_buttons(0);
+    ASSERT_TRUE(run_frames(1));
+    on_pause = [](unsigned int milliseconds) {
+        if (milliseconds == 1500) {
+            for (int tap = 0; tap < 3; tap++) {
+                note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
+                note_mouse_event(MOUSE_FLAG_LEFT_UP);
+            }
+        }
+    };
+    movleft = 1;
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));  // the last move, its verdict, the next level
+    hold_buttons(0);
+    const int32_t budget = movleft;
+    ASSERT_TRUE(run_frames(3));
+    EXPECT_EQ(movleft, budget);
+    EXPECT_EQ(std::count(sound_calls.begin(), sound_calls.end(), "play change.wav once"), 1);
+    ::testing::internal::GetCapturedStdout();
+}
+
 TEST_F(Frame, TheCloseButtonLeavesLikeEsc) {
     ASSERT_TRUE(run_frames(3));
     request_quit();

@@ -65,7 +65,10 @@ void play_frame(bool fresh_click) {
     movleft--;
     if (movleft == 0) {
         judge_level();
-        mouseclic = 1;  // the last move's press must not count in the next level
+        // Neither the last move's press nor clicks made while the verdict
+        // was up count in the next level.
+        mouseclic = 1;
+        left_tapped_unseen = false;
         new_level();
     }
 }
