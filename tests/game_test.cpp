@@ -96,7 +96,7 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
             }
             score_before = score;
             lives_before = lives;
-        } else if (milliseconds == 1 && !closing_screen_shown) {
+        } else if (nivel > 300 && !closing_screen_shown) {
             closing_screen_shown = true;
             EXPECT_TRUE(shows_centred_text(screen, 40, "CONGRATULATIONS"));
             EXPECT_TRUE(shows_centred_text(screen, 70, std::to_string(score)));

@@ -38,9 +38,9 @@ Snapshot take_snapshot() {
 long play_randomly(unsigned long seed) {
     std::mt19937 input(seed);
     std::srand(static_cast<unsigned int>(seed));
-    on_pause = [](unsigned int milliseconds) {
-        if (milliseconds == 1) {
-            key[KEY_ESC] = 1;  // the closing screen is waiting
+    on_pause = [](unsigned int) {
+        if (nivel > 300) {
+            key[KEY_ESC] = 1;  // the closing screen is waiting for it
         }
     };
     long frames = 0;

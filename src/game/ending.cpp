@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr unsigned int kEscWait = 10;  // milliseconds between looks at Esc
+
 void say(int top, const char *text) {
     textprintf_centre_ex(buffer, font, 320, top, makecol(255, 255, 255), -1, "%s", text);
 }
@@ -54,9 +56,10 @@ void closing_screen() {
     say(130, "Be sure to check upper and lower case. Take s screenshot if neccesary.");
     present();
 
-    // Wait for Esc without keeping a core busy; nothing else is drawn or read.
+    // Wait for Esc without keeping a core busy: a hundred looks a second
+    // answer at once to a player, and cost less than one frame of play.
     while (!quit_requested()) {
-        pause_ms(1);
+        pause_ms(kEscWait);
     }
     end_process(0);
 }
