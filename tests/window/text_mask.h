@@ -1,0 +1,12 @@
+// text_mask.h -- a text as the library's built-in 8 by 8 font draws it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace window {
+
+// Eight rows of 8 * length characters: '#' where a glyph lights a pixel, '.' elsewhere.
+std::vector<std::string> text_mask(const std::string &text);
+
+}  // namespace window
