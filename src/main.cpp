@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <fcntl.h>
+
 // The library shows this XPM image as the window's icon.
 extern "C" void *allegro_icon;
 
@@ -31,12 +33,24 @@ namespace {
     std::exit(status);
 }
 
+// A standard stream the game was started without would be taken by the first
+// file or connection it opens, and the pattern numbers would be written into
+// that (the X server's connection, say); the null device holds its place.
+void hold_standard_streams_open() {
+    for (int stream = 0; stream <= 2; stream++) {
+        if (fcntl(stream, F_GETFD) == -1) {
+            open("/dev/null", O_RDWR);
+        }
+    }
+}
+
 }  // namespace
 
 void init();
 void deinit();
 
 void init() {
+    hold_standard_streams_open();
     // The pattern numbers go to standard output; a reader that has gone away
     // must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
