@@ -1,0 +1,357 @@
+// soak_test.cpp -- a whole game in the real window, the game built with
+// AddressSanitizer and UBSan: a scripted player takes it through all 150
+// levels to the closing screen, and along the way pushes the pointer far off
+// the board before clicking, holds the button from one level into the next,
+// clicks the other buttons, bursts clicks into a move's flash and into the
+// verdict, and taps Esc while the verdict is up.
+#include <algorithm>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+#include "soak_window.h"
+
+namespace window {
+namespace {
+
+constexpr int kLevels = 150;
+const std::string kCodeCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Which hostile inputs a level gets, spread so each kind comes every few levels.
+struct Hostility {
+    bool other_buttons;     // right and middle clicks before the first move: no move
+    bool far_click;         // the pointer pushed off the board, then a click: one move at the corner
+    bool burst_in_flash;    // five quick clicks while a move flashes
+    bool burst_on_first;    // ... on a move with more to come (extra moves), else on the last (forgotten)
+    bool held_across;       // the last move's press held into the next level: no second move
+    bool burst_in_verdict;  // five quick clicks while the verdict is up: forgotten
+    bool esc_in_verdict;    // Esc tapped while the verdict is up: not looked at
+};
+
+Hostility hostility(int level) {
+    Hostility h{};
+    h.other_buttons = level % 3 == 0;
+    h.far_click = level % 4 == 1 && level_budget(level) >= 2;
+    h.held_across = level % 5 == 4 && level < kLevels - 1;
+    h.burst_in_flash = level % 4 == 2;
+    h.burst_on_first =
+        h.burst_in_flash && level_budget(level) >= 2 && (h.held_across || (level / 4) % 2 == 0);
+    h.burst_in_verdict = level % 3 == 1 && !h.held_across;
+    h.esc_in_verdict = level % 4 == 3;
+    return h;
+}
+
+std::string describe(const Boards &boards) {
+    std::ostringstream text;
+    for (int r = 0; r < boards.size; r++) {
+        text << "    ";
+        for (int c = 0; c < boards.size; c++) {
+            text << (boards.play[c][r] ? '#' : '.');
+        }
+        text << "   ";
+        for (int c = 0; c < boards.size; c++) {
+            text << (boards.target[c][r] ? '#' : '.');
+        }
+        text << "\n";
+    }
+    return text.str();
+}
+
+class Soak : public SoakWindow {
+protected:
+    void SetUp() override {
+        SoakWindow::SetUp();
+        use_standard_sounds();
+        launch_with_stdout("");
+    }
+
+    void play_level(int level);
+    // What one action did: it made between `fewest` and `most` moves, all on `cell`.
+    void check_step(const View &before, const View &after, const Point &cell, int fewest, int most,
+                    const std::string &what);
+    // The verdict on a level: hostile input first, while it is up, then the
+    // judgement checked against the boards and the score kept.
+    void judge(int level, const View &verdict, bool esc, bool burst);
+    void fail(const std::string &message, const Shot &shot) {
+        keep_picture(shot, "failure.ppm");
+        throw std::runtime_error(message);
+    }
+
+    int score_ = 0;
+    int failures_ = 0;
+    std::map<std::string, int> tally_;
+    std::optional<Boards> held_into_;  // the boards of a level started with the button held
+};
+
+void Soak::check_step(const View &before, const View &after, const Point &cell, int fewest, int most,
+                      const std::string &what) {
+    const int made = after.kind == View::kVerdict ? before.moves : before.moves - after.moves;
+    std::ostringstream where;
+    where << "level " << before.level << ", " << what << " on " << cell << " with " << before.moves
+          << " moves left: ";
+    if (after.kind == View::kClosing) {
+        fail(where.str() + "the closing screen came without a verdict", after.shot);
+    }
+    if (after.kind == View::kVerdict && after.moves != 0) {
+        fail(where.str() + "the verdict shows " + std::to_string(after.moves) + " moves left", after.shot);
+    }
+    if (made < fewest || made > most) {
+        fail(where.str() + "made " + std::to_string(made) + " moves, not " + std::to_string(fewest) + " to " +
+                 std::to_string(most),
+             after.shot);
+    }
+    Boards expected = before.boards;
+    if (made % 2 == 1) {
+        const uint64_t flipped = block(before.boards.size, cell);
+        for (int c = 0; c < expected.size; c++) {
+            for (int r = 0; r < expected.size; r++) {
+                if ((flipped >> (8 * c + r)) & 1) {
+                    expected.play[c][r] = 1 - expected.play[c][r];
+                }
+            }
+        }
+    }
+    if (!same_boards(expected, after.boards)) {
+        fail(where.str() + std::to_string(made) + " moves there should leave\n" + describe(expected) +
+                 "  but the screen shows\n" + describe(after.boards),
+             after.shot);
+    }
+}
+
+void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
+    const auto seen = Clock::now();
+    std::string done;
+    // Well inside the second and a half of rest: nothing is looked at then.
+    if (esc) {
+        xdo({"windowfocus", std::to_string(window_), "keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
+        done += " esc";
+        tally_["Esc during a verdict"]++;
+    }
+    if (burst) {
+        if (std::chrono::duration<double>(Clock::now() - seen).count() < 0.8) {
+            xdo({"click", "--repeat", "5", "--delay", "20", "1"});
+            done += " burst";
+            tally_["burst during a verdict"]++;
+        } else {
+            done += " (burst skipped: too late)";
+        }
+    }
+    const double taken = std::chrono::duration<double>(Clock::now() - seen).count();
+
+    const bool matches = difference(verdict.boards) == 0;
+    if (verdict.finished != matches) {
+        fail("level " + std::to_string(level) + ": the verdict says " +
+                 (verdict.finished ? "FINISHED" : "FAILED") + " on boards\n" + describe(verdict.boards),
+             verdict.shot);
+    }
+    if (!shows_score(verdict.shot, score_)) {
+        fail("level " + std::to_string(level) + ": the verdict does not show the score " +
+                 std::to_string(score_),
+             verdict.shot);
+    }
+    if (!shows_text(verdict.shot, 11, 440, "Failed: " + std::to_string(failures_), kBlack)) {
+        fail("level " + std::to_string(level) + ": the verdict does not show " + std::to_string(failures_) +
+                 " failures",
+             verdict.shot);
+    }
+    std::string outcome;
+    if (verdict.finished) {
+        // 1000, three times the level counter 2 * level + 1, and the meter: 0 to 460.
+        const int least = 1003 + 6 * level;
+        int points = -1;
+        for (int p = least; p <= least + 460 && points < 0; p++) {
+            if (shows_centred_text(verdict.shot, 250, "you got " + std::to_string(p) + " points", kBlack)) {
+                points = p;
+            }
+        }
+        if (points < 0) {
+            fail("level " + std::to_string(level) + ": no \"you got ... points\" line", verdict.shot);
+        }
+        score_ += points;
+        outcome = "finished, " + std::to_string(points) + " points";
+    } else {
+        if (!shows_centred_text(verdict.shot, 250, "you lost 100", kBlack)) {
+            fail("level " + std::to_string(level) + ": no \"you lost 100\" line", verdict.shot);
+        }
+        score_ = std::max(0, score_ - 100);
+        failures_++;
+        outcome = "failed";
+    }
+    std::ostringstream line;
+    line << "  verdict: " << outcome << "; score " << score_ << ", failures " << failures_;
+    if (!done.empty()) {
+        line << "; during it:" << done << " (" << std::fixed << std::setprecision(2) << taken << " s)";
+    }
+    log(line.str());
+}
+
+void Soak::play_level(int level) {
+    const Hostility hostile = hostility(level);
+    View view = observe_play(level);
+
+    // What the level starts with: nothing carried over from the one before,
+    // whatever was clicked or held during its verdict.
+    if (view.moves != level_budget(level)) {
+        fail("level " + std::to_string(level) + " starts with " + std::to_string(view.moves) +
+                 " moves, not " + std::to_string(level_budget(level)),
+             view.shot);
+    }
+    if (held_into_ && !same_boards(*held_into_, view.boards)) {
+        fail("level " + std::to_string(level) + " changed when the held button was let go:\n" +
+                 describe(*held_into_) + "  became\n" + describe(view.boards),
+             view.shot);
+    }
+    held_into_.reset();
+    if (!shows_score(view.shot, score_) ||
+        !shows_text(view.shot, 11, 440, "Failed: " + std::to_string(failures_), kBlack)) {
+        fail("level " + std::to_string(level) + " does not show score " + std::to_string(score_) + " and " +
+                 std::to_string(failures_) + " failures",
+             view.shot);
+    }
+    const std::string output = game_stdout();
+    if (!well_formed_pattern_numbers(output, level + 1)) {
+        fail("at level " + std::to_string(level) + " standard output holds \"" + output + "\"", view.shot);
+    }
+    if (std::optional<std::string> report = sanitizer_report(game_stderr())) {
+        fail("a sanitizer spoke at level " + std::to_string(level) + ":\n" + *report, view.shot);
+    }
+    log("level " + std::to_string(level) + ": " + std::to_string(view.moves) + " moves, board " +
+            std::to_string(view.boards.size) + ", score " + std::to_string(score_) + ", failures " +
+            std::to_string(failures_),
+        level % 10 == 0);
+
+    bool others_done = false, far_done = false, burst_done = false;
+    while (view.kind == View::kPlay) {
+        Point cell{-1, -1};
+        int fewest = 1, most = 1;
+        bool holding = false;
+        std::string what;
+        if (hostile.other_buttons && !others_done) {
+            others_done = true;
+            fewest = most = 0;
+            what = "right and middle clicks";
+            xdo({"click",     "3", "sleep", "0.1",  "click",   "2", "sleep", "0.1",
+                 "mousedown", "3", "sleep", "0.15", "mouseup", "3", "sleep", "0.1",
+                 "mousedown", "2", "sleep", "0.15", "mouseup", "2"});
+            tally_["right and middle clicks"]++;
+        } else if (hostile.far_click && !far_done && view.moves >= 2) {
+            far_done = true;
+            // Each corner in turn: the game clamps each axis on its own.
+            static const Point kWays[] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+            const Point way = kWays[tally_["click pushed far off the board"]++ % 4];
+            cell = push_far(way.x, way.y, view.boards.size);
+            xdo({"click", "1"});
+            what = "click pushed far off the board";
+        } else {
+            const std::vector<Point> plan = plan_moves(view.boards, view.moves);
+            if (plan.empty()) {
+                log("  no " + std::to_string(view.moves) + " moves solve\n" + describe(view.boards) +
+                    "  so they are spent");
+            }
+            cell = plan.empty() ? Point{0, 0} : plan.front();
+            aim_at(cell, view.boards.size);
+            const bool burst_now = hostile.burst_in_flash && !burst_done &&
+                                   (hostile.burst_on_first ? view.moves >= 2 : view.moves == 1);
+            if (hostile.held_across && view.moves == 1) {
+                xdo({"mousedown", "1"});
+                holding = true;
+                what = "press held across the verdict";
+                tally_[what]++;
+            } else if (burst_now) {
+                burst_done = true;
+                xdo({"mousedown", "1"});
+                const bool flashed = wait_for_flash(cell, 2.0);
+                xdo({"mouseup", "1", "click", "--repeat", "5", "--delay", "20", "1"});
+                // With moves to spare the taps make moves; on the last move the
+                // verdict forgets them.
+                fewest = view.moves >= 2 ? 2 : 1;
+                most = view.moves;
+                what =
+                    std::string("click with a burst in its flash") + (flashed ? "" : " (flash not caught)");
+                tally_[view.moves >= 2 ? "burst during a flash, moves to spare"
+                                       : "burst during the last move's flash"]++;
+            } else {
+                xdo({"mousedown", "1", "sleep", "0.2", "mouseup", "1", "sleep", "0.15"});
+                what = "click";
+            }
+        }
+        const View next = observe(level);
+        check_step(view, next, cell, fewest, most, what);
+        std::ostringstream line;
+        line << "  " << what << " on " << cell << ": moves " << view.moves << " -> "
+             << (next.kind == View::kVerdict ? 0 : next.moves);
+        log(line.str());
+        if (next.kind == View::kVerdict) {
+            judge(level, next, hostile.esc_in_verdict, hostile.burst_in_verdict && !holding);
+            if (holding) {
+                // Into the next level with the button still down, then let go:
+                // the one press made its one move, and nothing more.
+                const View during = observe_play(level + 1);
+                if (during.moves != level_budget(level + 1)) {
+                    fail("the held press made a move in level " + std::to_string(level + 1), during.shot);
+                }
+                sleep_ms(1500);
+                const View still = observe_play(level + 1);
+                if (still.moves != during.moves || !same_boards(still.boards, during.boards)) {
+                    fail("level " + std::to_string(level + 1) + " changed while the button was held",
+                         still.shot);
+                }
+                xdo({"mouseup", "1"});
+                held_into_ = still.boards;
+                log("  held into level " + std::to_string(level + 1) + ", then let go");
+            }
+        }
+        view = next;
+    }
+}
+
+TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
+    const auto started = Clock::now();
+    std::cout << "progress log: " << scratch_->path("progress.log") << std::endl;
+    start_first_level();
+    ASSERT_FALSE(HasFatalFailure());
+
+    for (int level = 0; level < kLevels; level++) {
+        play_level(level);
+    }
+
+    std::optional<Shot> closing = grab_until(
+        [](const Shot &shot) { return shows_centred_text(shot, 40, "CONGRATULATIONS", kBlack); }, 30);
+    ASSERT_TRUE(closing) << "no closing screen after level 149";
+    last_shot_ = closing;
+    const std::optional<int> shown = centred_number(*closing, 70);
+    const std::optional<std::string> code = centred_word(*closing, 110, 12, kCodeCharacters);
+    ASSERT_TRUE(shown) << "no score on the closing screen";
+    ASSERT_TRUE(code) << "no twelve-character code on the closing screen";
+    EXPECT_EQ(*shown, score_) << "the verdicts added up to " << score_;
+
+    // The organisers' verifier reads the score back from the code.
+    Child verifier;
+    verifier.start({TWINFLIP_CODE_TOOL, *code}, environment_with({}), "", scratch_->path("verifier.out"),
+                   scratch_->path("verifier.err"));
+    EXPECT_EQ(verifier.wait(10), std::optional<int>(0)) << read_file(scratch_->path("verifier.err"));
+    EXPECT_EQ(read_file(scratch_->path("verifier.out")), std::to_string(*shown) + "\n") << "code " << *code;
+
+    press_escape();
+    const std::optional<int> status = wait_for_exit(60);
+    ASSERT_TRUE(status.has_value()) << "Esc did not end the closing screen";
+    EXPECT_EQ(*status, 0);
+
+    const std::string output = game_stdout();
+    EXPECT_TRUE(well_formed_pattern_numbers(output, kLevels + 1)) << "standard output: \"" << output << "\"";
+    const std::optional<std::string> report = sanitizer_report(game_stderr());
+    EXPECT_FALSE(report) << *report;
+
+    std::ostringstream summary;
+    summary << "closing screen: score " << *shown << ", code " << *code << ", " << failures_
+            << " levels failed, " << std::fixed << std::setprecision(0)
+            << std::chrono::duration<double>(Clock::now() - started).count() << " s\nhostile input:";
+    for (const auto &[kind, times] : tally_) {
+        summary << "\n  " << kind << ": " << times;
+    }
+    log(summary.str(), true);
+}
+
+}  // namespace
+}  // namespace window

@@ -1,0 +1,66 @@
+// stdout_test.cpp -- the game plays on whatever its standard output is: closed
+// before it starts, or a pipe whose reader has already gone.
+#include <filesystem>
+
+#include "soak_window.h"
+
+namespace window {
+namespace {
+
+struct OutputCase {
+    const char *name;
+    const char *mode;  // what the launcher does to descriptor 1
+};
+void PrintTo(const OutputCase &c, std::ostream *out) { *out << c.name; }
+
+class StandardOutput : public SoakWindow, public testing::WithParamInterface<OutputCase> {
+protected:
+    void SetUp() override {
+        SoakWindow::SetUp();
+        use_standard_sounds();
+        launch_with_stdout(GetParam().mode);
+    }
+};
+
+// Every level set-up writes a pattern number: with nowhere to write it the
+// game must neither stop, nor die of SIGPIPE, nor write it into a file or
+// connection of its own that took descriptor 1.
+TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
+    start_first_level();
+    if (HasFailure() && game_.running()) {
+        // Say where the numbers went: a descriptor the game opened itself
+        // that took the free number 1 (its display connection, say) would
+        // take them in and break.
+        std::error_code unreadable;
+        const auto target =
+            std::filesystem::read_symlink("/proc/" + std::to_string(game_.pid()) + "/fd/1", unreadable);
+        FAIL() << "the game stopped at the first level's set-up, when it writes the first pattern number; "
+               << "its descriptor 1 is now " << (unreadable ? "closed" : target.string());
+    }
+    ASSERT_FALSE(HasFailure());
+    for (int level = 0; level < 2; level++) {
+        const View verdict = play_plainly(level);
+        ASSERT_EQ(verdict.kind, View::kVerdict);
+        EXPECT_TRUE(verdict.finished) << "level " << level << " was solved, yet the game says it failed";
+    }
+    const View next = observe_play(2);
+    EXPECT_TRUE(shows_text(next.shot, 11, 440, "Failed: 0", kBlack));
+    EXPECT_EQ(next.moves, level_budget(2));
+
+    press_escape();
+    const std::optional<int> status = wait_for_exit(30);
+    ASSERT_TRUE(status.has_value()) << "the game did not end on Esc";
+    // A signal shows as a negative status.
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(game_stdout(), "") << "the pattern numbers reached the harness's file";
+    const std::optional<std::string> report = sanitizer_report(game_stderr());
+    EXPECT_FALSE(report) << *report;
+}
+
+INSTANTIATE_TEST_SUITE_P(Game, StandardOutput,
+                         testing::Values(OutputCase{"Closed", "closed"},
+                                         OutputCase{"ReaderGone", "broken-pipe"}),
+                         [](const testing::TestParamInfo<OutputCase> &info) { return info.param.name; });
+
+}  // namespace
+}  // namespace window
