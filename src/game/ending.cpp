@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr unsigned int kEscWait = 10;  // milliseconds between looks at Esc
-
 void say(int top, const char *text) {
     textprintf_centre_ex(buffer, font, 320, top, makecol(255, 255, 255), -1, "%s", text);
 }
@@ -56,10 +54,10 @@ void closing_screen() {
     say(130, "Be sure to check upper and lower case. Take s screenshot if neccesary.");
     present();
 
-    // Wait for Esc without keeping a core busy: a hundred looks a second
-    // answer at once to a player, and cost less than one frame of play.
+    // Wait for Esc without keeping a core busy, looking as often as a frame
+    // of play does, so Esc answers here as quickly as anywhere in the game.
     while (!quit_requested()) {
-        pause_ms(kEscWait);
+        pause_ms(kFramePause);
     }
     end_process(0);
 }
