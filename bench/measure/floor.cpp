@@ -6,8 +6,7 @@
 // cost what one of these frames costs. Even this loop is not free: the
 // library's own background thread wakes every 10 ms, so the floor already
 // takes a few percent of a core while it seems to do nothing.
-#include <allegro.h>
-#include <xalleg.h>
+#include "start_library.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,40 +18,13 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 constexpr unsigned int kFramePause = 50;  // the game's frame rest
 
-[[noreturn]] void give_up(const char *what) {
-    std::fprintf(stderr, "twinflip-floor: %s: %s\n", what, allegro_error);
-    std::exit(EXIT_FAILURE);
-}
-
-void start_library() {
-    // Named apart from the game so that its window is never taken for the game's.
-    xwin_set_window_name("twinflip-floor", "twinflip-floor");
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
-        give_up("cannot open a display");
-    }
-    const int depth = desktop_color_depth();
-    set_color_depth(depth != 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kWidth, kHeight, 0, 0) != 0) {
-        give_up("cannot open a 640 by 480 window");
-    }
-    if (install_timer() != 0) {
-        give_up("cannot install the timer");
-    }
-    if (install_keyboard() != 0) {
-        give_up("cannot install the keyboard");
-    }
-    if (install_mouse() < 0) {
-        give_up("cannot install the mouse");
-    }
-}
-
 }  // namespace
 
 int main() {
-    start_library();
+    start_library("twinflip-floor");
     BITMAP *back = create_bitmap(kWidth, kHeight);
     if (back == nullptr) {
-        give_up("cannot create the back buffer");
+        give_up("twinflip-floor", "cannot create the back buffer");
     }
     // The game's frame with its drawing taken out: clear, show, rest.
     while (!key[KEY_ESC]) {

@@ -1,0 +1,38 @@
+// start_library.h -- the library started as the game starts it, less sound,
+// for the programs the game is measured against.
+#pragma once
+
+#include <allegro.h>
+#include <xalleg.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+// Names the failure after the program and ends it.
+[[noreturn]] inline void give_up(const char *program, const char *what) {
+    std::fprintf(stderr, "%s: %s: %s\n", program, what, allegro_error);
+    std::exit(EXIT_FAILURE);
+}
+
+// The program's own window class keeps its window from being taken for the game's.
+inline void start_library(const char *program) {
+    xwin_set_window_name(program, program);
+    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
+        give_up(program, "cannot open a display");
+    }
+    const int depth = desktop_color_depth();
+    set_color_depth(depth != 0 ? depth : 32);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
+        give_up(program, "cannot open a 640 by 480 window");
+    }
+    if (install_timer() != 0) {
+        give_up(program, "cannot install the timer");
+    }
+    if (install_keyboard() != 0) {
+        give_up(program, "cannot install the keyboard");
+    }
+    if (install_mouse() < 0) {
+        give_up(program, "cannot install the mouse");
+    }
+}
