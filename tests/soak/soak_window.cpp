@@ -55,7 +55,9 @@ std::optional<View> classify(const Shot &shot, int level) {
     }
     const bool finished =
         shows_centred_text(shot, 230, "LEVEL " + std::to_string(level) + " FINISHED", kBlack);
-    if (finished || shows_centred_text(shot, 230, "FAILED", kBlack)) {
+    const bool failed = !finished && shows_centred_text(shot, 230, "FAILED", kBlack);
+    // "FAILED" names no level; the label under the boards still shows the one judged.
+    if ((finished || failed) && shows_text(shot, 11, 410, "Level: " + std::to_string(level), kBlack)) {
         std::optional<Boards> boards = read_boards(shot);
         std::optional<int> moves = boards ? read_moves_label(shot, boards->size) : std::nullopt;
         if (!boards || !cells_readable(*boards) || !moves) {
@@ -332,15 +334,47 @@ void SoakWindow::keep_picture(const Shot &shot, const std::string &name) {
     }
 }
 
+std::string SoakWindow::shown_level() const {
+    if (!last_shot_) {
+        return "showed nothing";
+    }
+    for (int level = 0; level < 150; level++) {
+        if (shows_text(*last_shot_, 11, 410, "Level: " + std::to_string(level), kBlack)) {
+            return "showed level " + std::to_string(level);
+        }
+    }
+    return "showed no level";
+}
+
+std::optional<Shot> SoakWindow::steady_shot(const std::function<bool(const Shot &)> &condition,
+                                            double timeout_seconds) {
+    // Like the harness's grab_until, two grabs alike make a whole frame, but
+    // looked for at a gentler pace: the game, built with sanitizers, needs
+    // the processor more than a frame of 50 ms needs this many looks.
+    const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
+    std::optional<Shot> previous;
+    while (Clock::now() < deadline) {
+        std::optional<Shot> shot = grab();
+        if (shot && previous && *shot == *previous) {
+            last_shot_ = shot;
+            if (condition(*shot)) {
+                return shot;
+            }
+        }
+        previous = std::move(shot);
+        sleep_ms(6);
+    }
+    return std::nullopt;
+}
+
 View SoakWindow::observe(int level, double timeout_seconds) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     std::optional<View> settled;
     while (Clock::now() < deadline) {
         std::optional<View> view;
         const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-        grab_until(
+        steady_shot(
             [&](const Shot &shot) {
-                last_shot_ = shot;
                 view = classify(shot, level);
                 return view.has_value();
             },
@@ -369,7 +403,7 @@ View SoakWindow::observe(int level, double timeout_seconds) {
                                  " was being played; stderr: " + game_stderr());
     }
     throw std::runtime_error("no settled screen of level " + std::to_string(level) + " within " +
-                             std::to_string(timeout_seconds) + " s");
+                             std::to_string(timeout_seconds) + " s; the last frame seen " + shown_level());
 }
 
 View SoakWindow::observe_play(int level, double timeout_seconds) {
@@ -378,16 +412,25 @@ View SoakWindow::observe_play(int level, double timeout_seconds) {
     while (Clock::now() < deadline) {
         std::optional<View> view;
         const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
-        // The verdict on the level before is still up: wait it out.
-        grab_until(
+        // The verdict on the level before is still up: wait it out. A
+        // verdict on this level already means it ended without the player.
+        steady_shot(
             [&](const Shot &shot) {
-                last_shot_ = shot;
                 view = classify(shot, level - 1);
-                return view && view->kind != View::kVerdict;
+                if (!view || view->kind == View::kVerdict) {
+                    view = classify(shot, level);
+                    return view && view->kind == View::kVerdict;
+                }
+                return true;
             },
             std::max(left, 0.01));
         if (!view) {
             break;
+        }
+        if (view->kind == View::kVerdict) {
+            throw std::runtime_error(
+                "level " + std::to_string(level) +
+                " was judged before the player made a move: a click from before it counted");
         }
         if (view->kind == View::kClosing || view->level != level) {
             throw std::runtime_error("waiting for level " + std::to_string(level) + ", the game showed " +
@@ -404,7 +447,8 @@ View SoakWindow::observe_play(int level, double timeout_seconds) {
         throw std::runtime_error("the game ended before level " + std::to_string(level) +
                                  " showed; stderr: " + game_stderr());
     }
-    throw std::runtime_error("level " + std::to_string(level) + " never showed settled");
+    throw std::runtime_error("level " + std::to_string(level) +
+                             " never showed settled; the last frame seen " + shown_level());
 }
 
 Point SoakWindow::real_pointer() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,6 +69,14 @@ protected:
 
     // Runs xdotool on our display; a failure ends the test.
     void xdo(const std::vector<std::string> &arguments);
+
+    // A whole frame of the window for which the condition holds, if one
+    // comes in time.
+    std::optional<Shot> steady_shot(const std::function<bool(const Shot &)> &condition,
+                                    double timeout_seconds);
+
+    // Which level the last whole frame seen showed, for messages.
+    std::string shown_level() const;
 
     // Waits for the next screen worth acting on while playing level `level`:
     // the play board once it has stayed the same for a while (so no click is

@@ -27,17 +27,22 @@ protected:
 // connection of its own that took descriptor 1.
 TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
     start_first_level();
-    if (HasFailure() && game_.running()) {
-        // Say where the numbers went: a descriptor the game opened itself
-        // that took the free number 1 (its display connection, say) would
-        // take them in and break.
-        std::error_code unreadable;
-        const auto target =
-            std::filesystem::read_symlink("/proc/" + std::to_string(game_.pid()) + "/fd/1", unreadable);
-        FAIL() << "the game stopped at the first level's set-up, when it writes the first pattern number; "
-               << "its descriptor 1 is now " << (unreadable ? "closed" : target.string());
+    if (HasFailure()) {
+        // The first pattern number is written as the first level is set up.
+        if (game_.running()) {
+            // Where did it go: a descriptor the game opened itself that took
+            // the free number 1 (its display connection, say) would take the
+            // numbers in and break.
+            std::error_code unreadable;
+            const auto target =
+                std::filesystem::read_symlink("/proc/" + std::to_string(game_.pid()) + "/fd/1", unreadable);
+            FAIL() << "the game stopped when it set up the first level; its descriptor 1 is now "
+                   << (unreadable ? "closed" : target.string());
+        }
+        const std::optional<int> status = wait_for_exit(1);
+        FAIL() << "the game ended when it set up the first level, with status " << status.value_or(-1)
+               << " (killed by signal n shows as -1 - n; SIGPIPE is 13)";
     }
-    ASSERT_FALSE(HasFailure());
     for (int level = 0; level < 2; level++) {
         const View verdict = play_plainly(level);
         ASSERT_EQ(verdict.kind, View::kVerdict);
