@@ -39,22 +39,9 @@ note() { echo "measure: $*" >&2; }
 # /usr/bin/time for peak memory, jq to read the benchmark's JSON, the X
 # headers for window-probe, a session bus for the peers, and the two peers.
 install_tools() {
+    TWINFLIP_EXTRA_PACKAGES="time jq libx11-dev dbus sgt-puzzles lightsoff"
     # shellcheck source=../scripts/setup.sh
     . "$root/scripts/setup.sh"
-    local extra="time jq libx11-dev dbus sgt-puzzles lightsoff" missing="" package
-    for package in $extra; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing="$missing $package"
-        fi
-    done
-    if [ -n "$missing" ]; then
-        note "installing:$missing"
-        local as_root=""
-        [ "$(id -u)" -eq 0 ] || as_root="sudo"
-        $as_root apt-get update -qq
-        # shellcheck disable=SC2086  # one word per package
-        DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null
-    fi
 }
 
 # A Release tree: the figures are for the game as players build it.

@@ -3,8 +3,9 @@
 # Debian machine lacks. Sourced by play.sh and test.sh; run as root or with sudo.
 set -e
 
+# A script that needs more (bench/measure.sh) names it in TWINFLIP_EXTRA_PACKAGES.
 TWINFLIP_PACKAGES="build-essential cmake pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils desktop-file-utils appstream libpng-tools"
+  xvfb xdotool x11-utils desktop-file-utils appstream libpng-tools ${TWINFLIP_EXTRA_PACKAGES:-}"
 
 missing=""
 for package in $TWINFLIP_PACKAGES; do
@@ -14,7 +15,7 @@ for package in $TWINFLIP_PACKAGES; do
 done
 
 if [ -n "$missing" ]; then
-    echo "Installing:$missing"
+    echo "Installing:$missing" >&2
     if [ "$(id -u)" -eq 0 ]; then
         as_root=""
     else

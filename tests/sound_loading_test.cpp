@@ -101,7 +101,6 @@ protected:
         HeadlessGame::SetUp();
         recorder_ = sound_library;
         sound_library.load = read_wav;
-        sound_library.unload = destroy_sample;
         std::string name = ::testing::TempDir() + "twinflip-sounds-XXXXXX";
         ASSERT_NE(mkdtemp(name.data()), nullptr);
         folder_ = name;

@@ -102,9 +102,17 @@ bool library_reads_safely(const char *filename) {
 
 }  // namespace
 
-SAMPLE *read_wav(const char *filename) { return library_reads_safely(filename) ? load_wav(filename) : nullptr; }
+SAMPLE *read_wav(const char *filename) {
+    SAMPLE *sample = library_reads_safely(filename) ? load_wav(filename) : nullptr;
+    // A file with no sound data loads as a sample that would never play.
+    if (sample != nullptr && sample->len == 0) {
+        destroy_sample(sample);
+        sample = nullptr;
+    }
+    return sample;
+}
 
-SoundLibrary sound_library = {read_wav, play_sample, stop_sample, destroy_sample};
+SoundLibrary sound_library = {read_wav, play_sample, stop_sample};
 
 void reset_sound() {
     musica = nullptr;
@@ -118,11 +126,6 @@ void reset_sound() {
 
 SAMPLE *load_sound_file(const char *filename) {
     SAMPLE *sample = sound_library.load(filename);
-    // A sample with no length or no rate would never play, or never finish.
-    if (sample != nullptr && (sample->len == 0 || sample->freq == 0)) {
-        sound_library.unload(sample);
-        sample = nullptr;
-    }
     if (sample == nullptr) {
         std::fprintf(stderr, "twinflip: cannot read sound file %s; playing on without it\n", filename);
     }

@@ -15,7 +15,6 @@ struct SoundLibrary {
     SAMPLE *(*load)(const char *filename);
     int (*play)(const SAMPLE *sample, int volume, int pan, int frequency, int loop);
     void (*stop)(const SAMPLE *sample);
-    void (*unload)(SAMPLE *sample);
 };
 extern SoundLibrary sound_library;
 
@@ -36,8 +35,8 @@ void switch_music(const char *filename);
 
 // The library's WAV reader, behind a check of the file's layout: the reader
 // trusts every length a file declares (a broken one can make it ask for
-// gigabytes), and a rate it cannot play would hold a voice forever. Null when
-// the file is missing or fails the check.
+// gigabytes), and a rate it cannot play, or no sound data at all, would hold a
+// voice forever. Null when the file is missing or fails the check.
 SAMPLE *read_wav(const char *filename);
 
 // Loads a sound file, or gives null and names the file on standard error when

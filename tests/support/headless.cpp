@@ -49,8 +49,6 @@ int fake_play(const SAMPLE *sample, int volume, int pan, int frequency, int loop
 
 void fake_stop(const SAMPLE *sample) { record_sound_call("stop " + sample_names[sample]); }
 
-void fake_unload(SAMPLE *) {}
-
 void count_pause(unsigned int milliseconds) {
     paused_ms += milliseconds;
     if (on_pause) {
@@ -123,7 +121,7 @@ void HeadlessGame::SetUp() {
     clear_bitmap(screen);
     pause_ms = count_pause;
     end_process = unwind_to_test;
-    sound_library = {fake_load, fake_play, fake_stop, fake_unload};
+    sound_library = {fake_load, fake_play, fake_stop};
     sound_calls.clear();
     paused_ms = 0;
     on_pause = nullptr;
