@@ -1,6 +1,7 @@
 // main.cpp -- twinflip's entry point: starts the library, runs the frames
 // until Esc, and leaves.
 #include "game/frame.h"
+#include "game/input.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
 

@@ -1,9 +1,6 @@
-// platform.cpp -- the clock and process-exit seams, bound to the real ones.
+// platform.cpp -- the clock seam, bound to the library's rest().
 #include "platform.h"
 
 #include <allegro.h>
 
-#include <cstdlib>
-
 void (*pause_ms)(unsigned int milliseconds) = rest;
-void (*end_process)(int status) = std::exit;

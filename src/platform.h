@@ -1,11 +1,10 @@
-// platform.h -- the two services of the machine that the game waits on: the
-// clock and the end of the process. Each is one function pointer, so a test can
-// play a whole game in a moment and see the closing screen end it.
+// platform.h -- the machine's clock, the one service the game waits on. It is
+// a function pointer, so a test can play a whole game in a moment.
 #pragma once
+
+// Milliseconds between frames: the game's pace, and how often it looks at Esc.
+constexpr unsigned int kFramePause = 50;
 
 // Sleeps for the given milliseconds; the game's only way to wait.
 // Starts as the library's rest().
 extern void (*pause_ms)(unsigned int milliseconds);
-
-// Ends the process with the given status; never returns. Starts as exit().
-extern void (*end_process)(int status);

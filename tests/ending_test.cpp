@@ -1,6 +1,7 @@
 // The closing screen, and its competition code read back by twinflip-code.
 #include "game/code_tables.h"
 #include "game/ending.h"
+#include "game/input.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
 #include "support/headless.h"
@@ -18,18 +19,14 @@ namespace {
 
 class ClosingScreen : public HeadlessGame {
 protected:
-    // Shows the closing screen for a final score and presses Esc once it waits.
+    // Shows the closing screen for a final score and presses Esc once it
+    // waits; 0 once the screen has given way to Esc.
     int show(int32_t final_score, unsigned int seed) {
         score = final_score;
         std::srand(seed);
         on_pause = [](unsigned int) { hold_esc(true); };
-        try {
-            closing_screen();
-        } catch (const ProcessEnded &ended) {
-            return ended.status;
-        }
-        ADD_FAILURE() << "the closing screen returned";
-        return -1;
+        closing_screen();
+        return quit_requested() ? 0 : -1;
     }
 
     // Reads the twelve characters of the code off the screen, glyph by glyph.
@@ -84,12 +81,7 @@ TEST_F(ClosingScreen, ShowsTheScoreAndTheCodeAndEndsOnEsc) {
 TEST_F(ClosingScreen, EscAlreadyHeldEndsItAtOnce) {
     hold_esc(true);
     score = 5;
-    try {
-        closing_screen();
-        FAIL() << "the closing screen returned";
-    } catch (const ProcessEnded &ended) {
-        EXPECT_EQ(ended.status, 0);
-    }
+    closing_screen();
     EXPECT_EQ(paused_ms, 0u);
 }
 
@@ -103,8 +95,8 @@ TEST_F(ClosingScreen, WaitsForEscWithoutKeepingACoreBusy) {
         }
     };
     key[KEY_SPACE] = 1;  // other keys and the mouse do nothing here
-    mouse_b = 1;
-    EXPECT_THROW(closing_screen(), ProcessEnded);
+    hold_buttons(1);
+    closing_screen();
     key[KEY_SPACE] = 0;
     EXPECT_EQ(waits, 20);
 }

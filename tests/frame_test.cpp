@@ -1,25 +1,35 @@
-// The frame loop: Esc, the click latch, the title start, quick taps and the
-// cell a mouse position gives.
+// The frame loop: Esc, the click latch, the title start, presses counted
+// however they fall between frames, flashes and verdicts, and the cell a move
+// lands on.
 #include "board/board.h"
 #include "game/frame.h"
+#include "game/input.h"
 #include "game/level.h"
+#include "platform.h"
 #include "render/frame_buffer.h"
+#include "render/pointer.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
-// One character a frame: the buttons held while it runs.
+int moves_made() {
+    return static_cast<int>(std::count(sound_calls.begin(), sound_calls.end(), "play change.wav once"));
+}
+
+// One character a frame: what the buttons did since the frame before, and
+// what is held while it runs.
 //   '.' none   'L' left   'R' right   'M' middle   'B' left and right
 //   't' none held, but the left button was tapped (pressed and released)
-//       since the frame before
-//   'r' the right button held, and the left one tapped since the frame before
-// Going from a frame with the left button up to one with it down (and back)
-// tells the game's mouse callback, as the library's input thread would.
+//   'p' left held, let go and pressed again since the frame before
+//   'r' the right button held, and the left one tapped while it was
+// Every change reaches the game's mouse callback, as the library passes it on.
 struct LatchCase {
     const char *name;
     const char *frames;
@@ -27,11 +37,14 @@ struct LatchCase {
     int moves;        // moves made by the end
 };
 
+std::ostream &operator<<(std::ostream &out, const LatchCase &script) { return out << script.frames; }
+
 class ClickLatch : public HeadlessGame, public ::testing::WithParamInterface<LatchCase> {};
 
 int buttons_for(char frame) {
     switch (frame) {
-        case 'L': return 1;
+        case 'L':
+        case 'p': return 1;
         case 'R':
         case 'r': return 2;
         case 'M': return 4;
@@ -48,19 +61,14 @@ TEST_P(ClickLatch, ActsOnFreshLeftClicksOnly) {
     ::testing::internal::CaptureStdout();
 
     int start_frame = 0;
-    int held = 0;
     const std::string frames = script.frames;
     for (size_t i = 0; i < frames.size(); i++) {
         const int buttons = buttons_for(frames[i]);
         if (frames[i] == 't' || frames[i] == 'r') {
-            note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
-            note_mouse_event(MOUSE_FLAG_LEFT_UP);
-        } else if ((buttons & 1) && !(held & 1)) {
-            note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
-        } else if (!(buttons & 1) && (held & 1)) {
-            note_mouse_event(MOUSE_FLAG_LEFT_UP);
+            hold_buttons(buttons | 1);
+        } else if (frames[i] == 'p') {
+            hold_buttons(0);
         }
-        held = buttons;
         hold_buttons(buttons);
         ASSERT_TRUE(run_frames(1));
         if (playing == 1 && start_frame == 0) {
@@ -70,7 +78,7 @@ TEST_P(ClickLatch, ActsOnFreshLeftClicksOnly) {
     ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(start_frame, script.start_frame);
-    EXPECT_EQ(std::count(sound_calls.begin(), sound_calls.end(), "play change.wav once"), script.moves);
+    EXPECT_EQ(moves_made(), script.moves);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -86,9 +94,14 @@ INSTANTIATE_TEST_SUITE_P(
         LatchCase{"a_held_right_button_keeps_the_latch_closed", "RRRRRRRBBB", 0, 0},
         LatchCase{"left_with_right_counts_once_the_latch_is_open", "......B", 7, 0},
         LatchCase{"the_starting_click_makes_no_move", ".....LLLLLL", 6, 0},
+        LatchCase{"presses_before_the_start_make_no_move", "....Lp..", 6, 0},
+        LatchCase{"a_second_press_after_the_start_is_a_move", ".....Lp", 6, 1},
         LatchCase{"a_held_button_makes_one_move", ".....L.LLLLLL", 6, 1},
-        LatchCase{"each_move_needs_a_release", ".....L.L.L.L", 6, 3},
-        LatchCase{"a_right_press_between_moves_does_not_release", ".....L.LRRL", 6, 1},
+        LatchCase{"each_move_needs_a_press", ".....L.L.L.L", 6, 3},
+        LatchCase{"a_press_no_frame_saw_let_go_is_a_move_of_its_own", ".....L.LpLp", 6, 3},
+        LatchCase{"the_right_button_never_moves", ".....L.RRR.MM", 6, 0},
+        LatchCase{"a_left_press_made_while_the_right_is_held_needs_the_latch_open", ".....L.LRRBL", 6, 1},
+        LatchCase{"a_left_press_made_while_the_right_is_held_moves_through_an_open_latch", ".....L.RB", 6, 1},
         LatchCase{"a_tap_between_frames_starts_the_game", "......t", 7, 0},
         LatchCase{"a_tap_in_the_first_five_frames_starts_nothing", "..t....", 0, 0},
         LatchCase{"a_tap_in_play_makes_a_move", ".....L.t", 6, 1},
@@ -96,6 +109,169 @@ INSTANTIATE_TEST_SUITE_P(
         LatchCase{"a_tap_while_the_right_button_is_held_does_nothing", ".....L.LRrR", 6, 1},
         LatchCase{"a_tap_with_the_right_button_counts_once_the_latch_is_open", ".....L.r", 6, 1},
         LatchCase{"releasing_a_seen_press_is_not_a_tap", ".....L.L.", 6, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Presses timed against what the game waits through: frame pauses, a move's
+// flash and a verdict's rest. The test's clock runs only in those pauses, so
+// a press lands between two click tests exactly where its row puts it.
+enum class Anchor {
+    kFrame,       // the pause of the nth frame from the moment the row starts
+    kFlash,       // the nth move's flash
+    kVerdict,     // the start of the verdict's rest
+    kVerdictEnd,  // the end of the verdict's rest
+};
+
+enum class Action {
+    kHold,        // these buttons held from now on, reported at once
+    kUnreported,  // mouse_b changes, the callback has not run yet
+    kReport,      // the callback catches up with mouse_b
+};
+
+struct Cue {
+    Anchor anchor;
+    int nth;
+    int after_ms;
+    Action action;
+    int buttons;
+};
+
+Cue press(Anchor anchor, int nth, int after_ms) { return {anchor, nth, after_ms, Action::kHold, 1}; }
+Cue release(Anchor anchor, int nth, int after_ms) { return {anchor, nth, after_ms, Action::kHold, 0}; }
+
+struct TimelineCase {
+    const char *name;
+    int budget;              // moves granted for the level the row plays
+    std::vector<Cue> cues;   // in the order they happen
+    int moves;               // moves made by the end, the next level included
+};
+
+std::ostream &operator<<(std::ostream &out, const TimelineCase &row) { return out << row.name; }
+
+class PressTimeline : public HeadlessGame, public ::testing::WithParamInterface<TimelineCase> {
+protected:
+    // Where each anchor fell on the test's clock, once the game got there.
+    long frame_pauses_ = 0;
+    long flashes_ = 0;
+    long now_ms_ = 0;
+    std::vector<long> flash_at_;
+    long verdict_at_ = -1;
+
+    long when(const Cue &cue) const {
+        switch (cue.anchor) {
+            case Anchor::kFrame: return -1;  // known only as it comes
+            case Anchor::kFlash:
+                return cue.nth <= static_cast<int>(flash_at_.size()) ? flash_at_[cue.nth - 1] + cue.after_ms : -1;
+            case Anchor::kVerdict: return verdict_at_ < 0 ? -1 : verdict_at_ + cue.after_ms;
+            case Anchor::kVerdictEnd: return verdict_at_ < 0 ? -1 : verdict_at_ + 1500 + cue.after_ms;
+        }
+        return -1;
+    }
+};
+
+TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
+    const TimelineCase &row = GetParam();
+    std::srand(11);
+    load_samples();
+    ::testing::internal::CaptureStdout();
+    move_mouse(58, 58);  // over cell (1, 1)
+    ASSERT_TRUE(run_frames(5));
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));  // the title start
+    hold_buttons(0);
+    ASSERT_TRUE(run_frames(1));
+    ASSERT_EQ(playing, 1);
+    movleft = row.budget;
+    const int32_t level_played = nivel;
+
+    size_t next_cue = 0;
+    on_pause = [&](unsigned int milliseconds) {
+        if (milliseconds == 150) {
+            flash_at_.push_back(now_ms_);
+        } else if (milliseconds == 1500) {
+            verdict_at_ = now_ms_;
+        } else {
+            frame_pauses_++;
+        }
+        const long pause_end = now_ms_ + milliseconds;
+        // Cues are taken in order; one whose moment has not come waits.
+        while (next_cue < row.cues.size()) {
+            const Cue &cue = row.cues[next_cue];
+            long at = when(cue);
+            if (cue.anchor == Anchor::kFrame && cue.nth == frame_pauses_ && milliseconds == kFramePause) {
+                at = now_ms_ + cue.after_ms;
+            }
+            if (at < 0 || at >= pause_end) {
+                break;
+            }
+            if (cue.action == Action::kReport) {
+                report_mouse_buttons();
+            } else {
+                set_mouse_buttons(cue.buttons, cue.action == Action::kHold);
+            }
+            next_cue++;
+        }
+        now_ms_ = pause_end;
+    };
+    ASSERT_TRUE(run_frames(12));
+    ::testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(next_cue, row.cues.size()) << "the game never reached cue " << next_cue;
+    EXPECT_EQ(moves_made(), row.moves);
+    if (nivel != level_played) {
+        // Nothing pressed after the last move spent a move of the next level.
+        EXPECT_EQ(movleft, move_budget(nivel));
+        EXPECT_EQ(row.moves, row.budget);
+    } else {
+        EXPECT_EQ(movleft, row.budget - row.moves);
+    }
+}
+
+// The first move of every row is a tap in the first frame pause.
+const Cue kTapPress = press(Anchor::kFrame, 1, 10);
+const Cue kTapRelease = release(Anchor::kFrame, 1, 30);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PressTimeline,
+    ::testing::Values(
+        TimelineCase{"pressed_on_the_verdict_let_go_0_ms_after_its_rest",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 0)}, 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_10_ms_after_its_rest",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 10)}, 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_30_ms_after_its_rest",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 30)}, 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_49_ms_after_its_rest",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 49)}, 1},
+        TimelineCase{"pressed_on_the_verdict_held_into_the_next_levels_second_frame",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 120)}, 1},
+        TimelineCase{"taps_on_the_verdict",
+                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 100), release(Anchor::kVerdict, 1, 150),
+                         press(Anchor::kVerdict, 1, 300), release(Anchor::kVerdict, 1, 350),
+                         press(Anchor::kVerdict, 1, 1490), release(Anchor::kVerdictEnd, 1, 5)}, 1},
+        TimelineCase{"a_double_click_on_the_last_move",
+                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 1},
+        TimelineCase{"pressed_in_the_last_flash_let_go_on_the_verdict",
+                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kVerdict, 1, 500)}, 1},
+        TimelineCase{"pressed_in_the_last_flash_let_go_after_the_verdict",
+                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kVerdictEnd, 1, 80)}, 1},
+        TimelineCase{"pressed_in_an_earlier_flash_let_go_before_the_next_test",
+                     2, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 2},
+        TimelineCase{"pressed_in_an_earlier_flash_let_go_after_the_next_test",
+                     3, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 2, 60)}, 2},
+        TimelineCase{"pressed_in_the_pause_after_an_earlier_flash",
+                     3, {kTapPress, kTapRelease, press(Anchor::kFrame, 2, 20), release(Anchor::kFlash, 2, 60)}, 2},
+        TimelineCase{"three_clicks_in_one_flash_make_three_moves",
+                     4, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40),
+                         press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 90),
+                         press(Anchor::kFlash, 1, 110), release(Anchor::kFlash, 1, 140)}, 4},
+        TimelineCase{"clicks_beyond_the_budget_in_a_flash_are_dropped",
+                     2, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40),
+                         press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 90)}, 2},
+        TimelineCase{"the_callback_of_a_press_comes_after_a_click_test",
+                     2, {{Anchor::kFrame, 1, 10, Action::kUnreported, 1}, {Anchor::kFrame, 2, 10, Action::kReport, 0},
+                         release(Anchor::kFrame, 2, 20)}, 1},
+        TimelineCase{"the_callback_of_a_release_comes_after_a_click_test",
+                     3, {press(Anchor::kFrame, 1, 10), {Anchor::kFrame, 2, 10, Action::kUnreported, 0},
+                         {Anchor::kFrame, 3, 10, Action::kReport, 0}}, 1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class Frame : public HeadlessGame {};
@@ -107,34 +283,6 @@ TEST_F(Frame, EscOnTheFirstFrameLeavesBeforeAnythingIsDrawn) {
     EXPECT_EQ(pixel_at(buffer, 5, 5), (Rgb{1, 2, 3}));
     EXPECT_EQ(pixel_at(screen, 5, 5), kBlack);
     EXPECT_EQ(paused_ms, 0u);
-}
-
-TEST_F(Frame, ClicksMadeWhileTheVerdictIsUpDoNotCountInTheNextLevel) {
-    std::srand(2);
-    ::testing::internal::CaptureStdout();
-    load_samples();
-    ASSERT_TRUE(run_frames(5));
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));
-    hold_buttons(0);
-    ASSERT_TRUE(run_frames(1));
-    on_pause = [](unsigned int milliseconds) {
-        if (milliseconds == 1500) {
-            for (int tap = 0; tap < 3; tap++) {
-                note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
-                note_mouse_event(MOUSE_FLAG_LEFT_UP);
-            }
-        }
-    };
-    movleft = 1;
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));  // the last move, its verdict, the next level
-    hold_buttons(0);
-    const int32_t budget = movleft;
-    ASSERT_TRUE(run_frames(3));
-    EXPECT_EQ(movleft, budget);
-    EXPECT_EQ(std::count(sound_calls.begin(), sound_calls.end(), "play change.wav once"), 1);
-    ::testing::internal::GetCapturedStdout();
 }
 
 TEST_F(Frame, TheCloseButtonLeavesLikeEsc) {
@@ -167,31 +315,61 @@ TEST_F(Frame, TheMeterRunsDownInPlayOnlyAndStopsAtZero) {
     ::testing::internal::GetCapturedStdout();
 }
 
-TEST_F(Frame, TheClickHitsTheCellUnderTheMouseAsTheFrameReadsIt) {
-    std::srand(3);
-    ::testing::internal::CaptureStdout();
-    hold_buttons(0);
-    ASSERT_TRUE(run_frames(5));
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));
-    ASSERT_EQ(playing, 1);
-    hold_buttons(0);
-    ASSERT_TRUE(run_frames(1));
+// Starts the game and lets go of the starting press: level 0, a 6 by 6 board.
+class Move : public HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        std::srand(3);
+        load_samples();
+        ::testing::internal::CaptureStdout();
+        ASSERT_TRUE(run_frames(5));
+        hold_buttons(1);
+        ASSERT_TRUE(run_frames(1));
+        ASSERT_EQ(playing, 1);
+        hold_buttons(0);
+        ASSERT_TRUE(run_frames(1));
+        std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before_[0][0]);
+        movleft = 5;  // room for the move without ending the level
+    }
+    void TearDown() override {
+        ::testing::internal::GetCapturedStdout();
+        HeadlessGame::TearDown();
+    }
 
-    int32_t before[kGridSize][kGridSize];
-    std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before[0][0]);
-    movleft = 5;  // room for the move without ending the level
-    move_mouse(42 + 32 * 2, 10 + 32 * 4 + 31);  // column 3, row 4 on the 6 by 6 board
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));
-    ::testing::internal::GetCapturedStdout();
-
-    for (int c = 0; c < 6; c++) {
-        for (int r = 0; r < 6; r++) {
-            const bool flipped = c >= 2 && c <= 4 && r >= 3 && r <= 5;
-            EXPECT_EQ(juego[c][r] != before[c][r], flipped) << c << ", " << r;
+    // Whether exactly the 3 by 3 block around (column, row) has flipped.
+    void expect_block_flipped(int column, int row) const {
+        for (int c = 0; c < 6; c++) {
+            for (int r = 0; r < 6; r++) {
+                const bool flipped = std::abs(c - column) <= 1 && std::abs(r - row) <= 1;
+                EXPECT_EQ(juego[c][r] != before_[c][r], flipped) << c << ", " << r;
+            }
         }
     }
+
+    int32_t before_[kGridSize][kGridSize];
+};
+
+TEST_F(Move, LandsOnTheCellUnderTheMouse) {
+    move_mouse(42 + 32 * 2, 10 + 32 * 4 + 31);  // column 3, row 4: the last pixel of both
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));
+    expect_block_flipped(3, 4);
+    EXPECT_EQ(movleft, 4);
+}
+
+TEST_F(Move, LandsOnTheHighlightedCellWhereverTheMouseGoesAfterwards) {
+    move_mouse(10 + 32 * 2 + 5, 10 + 32 * 1 + 5);  // cell (2, 1)
+    // The input thread moves the mouse far off the board between the
+    // pointer step and the move.
+    on_sound_call = [](const std::string &call) {
+        if (call == "play change.wav once") {
+            move_mouse(639, 479);
+        }
+    };
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));
+    expect_block_flipped(2, 1);
     EXPECT_EQ(movleft, 4);
 }
 

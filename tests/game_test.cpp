@@ -106,26 +106,26 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
     };
 
     ::testing::internal::CaptureStdout();
-    int exit_status = -1;
-    try {
-        ASSERT_TRUE(run_frames(5));
-        ASSERT_TRUE(click_cell({0, 0}));  // the title start
-        for (;;) {
-            const int shown = nivel / 2;
-            const bool solve = solves(shown);
-            levels.push_back({shown, movleft, solve});
-            const std::vector<Centre> moves = solve ? solving_moves(movleft) : failing_moves(movleft);
-            ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << shown << " cannot be solved";
-            for (const Centre &move : moves) {
-                ASSERT_TRUE(click_cell(move));
+    // The game leaves on the frame of the last move, once Esc ends the
+    // closing screen; every frame before that goes on.
+    bool going_on = run_frames(5) && click_cell({0, 0});  // the title start
+    while (going_on) {
+        const int shown = nivel / 2;
+        const bool solve = solves(shown);
+        levels.push_back({shown, movleft, solve});
+        const std::vector<Centre> moves = solve ? solving_moves(movleft) : failing_moves(movleft);
+        ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << shown << " cannot be solved";
+        for (const Centre &move : moves) {
+            going_on = click_cell(move);
+            if (!going_on) {
+                ASSERT_TRUE(closing_screen_shown) << "the game left at level " << shown;
+                ASSERT_EQ(&move, &moves.back()) << "the game left before the last move of level " << shown;
+                break;
             }
         }
-    } catch (const ProcessEnded &ended) {
-        exit_status = ended.status;
     }
     const std::string output = ::testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(exit_status, 0);
     EXPECT_TRUE(closing_screen_shown);
     ASSERT_EQ(levels.size(), 150u);
     EXPECT_EQ(verdicts, 150);

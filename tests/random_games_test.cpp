@@ -44,51 +44,50 @@ long play_randomly(unsigned long seed) {
         }
     };
     long frames = 0;
-    try {
-        for (;;) {
-            // Mostly on the board, sometimes far off it; any mix of buttons.
-            const bool far = input() % 8 == 0;
-            mouse_x = far ? static_cast<int>(input() % 1200) - 300 : static_cast<int>(input() % 280);
-            mouse_y = far ? static_cast<int>(input() % 1000) - 300 : static_cast<int>(input() % 280);
-            // Buttons are mostly let go after a frame, so moves keep coming.
-            const int left_now = static_cast<int>(input() % 8) | (input() % 4 != 0 ? 1 : 0);
-            mouse_b = mouse_b != 0 && input() % 4 != 0 ? 0 : left_now;
-            if (input() % 16 == 0) {
-                note_mouse_event(MOUSE_FLAG_LEFT_DOWN);
-                note_mouse_event(MOUSE_FLAG_LEFT_UP);
-            }
-            const Snapshot before = take_snapshot();
-            if (!run_frame()) {
-                ADD_FAILURE() << "the game left during play";
-                return frames;
-            }
-            frames++;
+    for (;;) {
+        // Mostly on the board, sometimes far off it; any mix of buttons.
+        const bool far = input() % 8 == 0;
+        mouse_x = far ? static_cast<int>(input() % 1200) - 300 : static_cast<int>(input() % 280);
+        mouse_y = far ? static_cast<int>(input() % 1000) - 300 : static_cast<int>(input() % 280);
+        // Buttons are mostly let go after a frame, so moves keep coming.
+        const int left_now = static_cast<int>(input() % 8) | (input() % 4 != 0 ? 1 : 0);
+        set_mouse_buttons(mouse_b != 0 && input() % 4 != 0 ? 0 : left_now);
+        if (input() % 16 == 0) {
+            // A quick tap of the left button between two frames.
+            const int others = mouse_b & ~1;
+            set_mouse_buttons(others | 1);
+            set_mouse_buttons(others);
+        }
+        const Snapshot before = take_snapshot();
+        if (!run_frame()) {
+            // Only Esc on the closing screen ends these games.
+            EXPECT_TRUE(all_levels_played()) << "the game left during play";
+            break;
+        }
+        frames++;
 
-            for (int c = 0; c < kGridSize; c++) {
-                for (int r = 0; r < kGridSize; r++) {
-                    EXPECT_TRUE(juego[c][r] == 0 || juego[c][r] == 1);
-                    EXPECT_TRUE(level[c][r] == 0 || level[c][r] == 1);
-                    const bool outside = c >= NumCas || r >= NumCas;
-                    if (outside && nivel == before.nivel) {
-                        EXPECT_EQ(juego[c][r], before.juego[c][r]) << "a move reached outside the board";
-                    }
+        for (int c = 0; c < kGridSize; c++) {
+            for (int r = 0; r < kGridSize; r++) {
+                EXPECT_TRUE(juego[c][r] == 0 || juego[c][r] == 1);
+                EXPECT_TRUE(level[c][r] == 0 || level[c][r] == 1);
+                const bool outside = c >= NumCas || r >= NumCas;
+                if (outside && nivel == before.nivel) {
+                    EXPECT_EQ(juego[c][r], before.juego[c][r]) << "a move reached outside the board";
                 }
             }
-            EXPECT_GE(score, 0);
-            EXPECT_LE(score, 286140);
-            EXPECT_GE(NumCas, 4);
-            EXPECT_LE(NumCas, 8);
-            if (playing == 1) {
-                EXPECT_GE(movleft, 1);
-                EXPECT_LE(movleft, 4);
-                EXPECT_GE(timer, 0);
-            }
-            if (testing::Test::HasFailure()) {
-                return frames;
-            }
         }
-    } catch (const ProcessEnded &ended) {
-        EXPECT_EQ(ended.status, 0);
+        EXPECT_GE(score, 0);
+        EXPECT_LE(score, 286140);
+        EXPECT_GE(NumCas, 4);
+        EXPECT_LE(NumCas, 8);
+        if (playing == 1) {
+            EXPECT_GE(movleft, 1);
+            EXPECT_LE(movleft, 4);
+            EXPECT_GE(timer, 0);
+        }
+        if (testing::Test::HasFailure()) {
+            return frames;
+        }
     }
     EXPECT_EQ(nivel, 301);
     return frames;

@@ -2,9 +2,10 @@
 // what it costs while it waits for Esc. A real game reaches it only after 150
 // levels; this program starts the library as the game does, gives the score a
 // value and calls the game's own closing_screen(), which draws the screen and
-// waits for Esc with the real rest, then ends the process.
+// waits for Esc with the real rest.
 #include "game/ending.h"
 #include "game/frame.h"
+#include "game/input.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
 
@@ -32,6 +33,7 @@ int main() {
     reset_game();
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
     score = kShownScore;
-    closing_screen();  // ends the process on Esc
+    closing_screen();  // returns on Esc
+    return 0;
 }
 END_OF_MAIN()

@@ -3,7 +3,7 @@
 #include "game/ending.h"
 
 #include "game/code_tables.h"
-#include "game/frame.h"
+#include "game/input.h"
 #include "game/level.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
@@ -59,5 +59,4 @@ void closing_screen() {
     while (!quit_requested()) {
         pause_ms(kFramePause);
     }
-    end_process(0);
 }

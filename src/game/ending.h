@@ -1,7 +1,7 @@
 // ending.h -- the closing screen with the final score and the competition code.
 #pragma once
 
-// Shows the closing screen, waits for Esc and ends the process with status 0.
+// Shows the closing screen and returns once the player asks to leave.
 void closing_screen();
 
 // Writes the competition code for the current score into the back buffer,

@@ -3,7 +3,6 @@
 
 #include "board/board.h"
 #include "board/patterns.h"
-#include "game/ending.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
@@ -71,10 +70,9 @@ void new_level() {
     if (nivel == 201) {
         switch_music("musica3.wav");
     }
-    if (nivel > 300) {
-        closing_screen();
-    }
 }
+
+bool all_levels_played() { return nivel > 300; }
 
 void judge_level() {
     // The boards as the last move left them; the labels keep the old score

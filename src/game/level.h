@@ -17,8 +17,13 @@ void reset_level_state();
 
 // Sets up the next level: a full meter, its pattern, its move budget and the
 // play board scrambled by exactly that many moves. Changes the music at
-// levels 50 and 100, and after level 149 shows the closing screen instead.
+// levels 50 and 100. The set-up after level 149 is made too (its pattern
+// number is printed like every other) but never played.
 void new_level();
+
+// True once the set-up after the last level has been made: time for the
+// closing screen.
+bool all_levels_played();
 
 // Compares the boards once a level's moves are used up, scores the level or
 // takes the penalty, and shows the verdict for a second and a half.

@@ -27,6 +27,8 @@ static int32_t clamp_to_board(int32_t position) {
     return position;
 }
 
+int32_t cell_at(int32_t position) { return (position - kBoardOrigin) / kCellPitch; }
+
 static void draw_highlight(int32_t column, int32_t row) {
     const int left = kCellPitch * column + kBoardOrigin;
     const int top = kCellPitch * row + kBoardOrigin;
@@ -47,9 +49,9 @@ static void draw_glyph() {
 void dibujar_cursor() {
     mx = clamp_to_board(mouse_x);
     my = clamp_to_board(mouse_y);
-    // Always, so that the click handled later this frame lands on the board.
+    // Always, so that the library's pointer stays on the board with ours.
     position_mouse(mx, my);
 
-    draw_highlight((mx - kBoardOrigin) / kCellPitch, (my - kBoardOrigin) / kCellPitch);
+    draw_highlight(cell_at(mx), cell_at(my));
     draw_glyph();
 }

@@ -2,6 +2,7 @@
 #include "support/headless.h"
 
 #include "game/frame.h"
+#include "game/input.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
@@ -56,7 +57,8 @@ void count_pause(unsigned int milliseconds) {
     }
 }
 
-[[noreturn]] void unwind_to_test(int status) { throw ProcessEnded{status}; }
+// The buttons as the game's mouse callback last heard of them.
+int reported_buttons;
 
 // The library, once per test program, with nothing to show a window on.
 class LibraryWithoutDisplay : public ::testing::Environment {
@@ -120,7 +122,6 @@ void HeadlessGame::SetUp() {
     clear_bitmap(buffer);
     clear_bitmap(screen);
     pause_ms = count_pause;
-    end_process = unwind_to_test;
     sound_library = {fake_load, fake_play, fake_stop};
     sound_calls.clear();
     paused_ms = 0;
@@ -129,9 +130,9 @@ void HeadlessGame::SetUp() {
     mouse_x = 0;
     mouse_y = 0;
     mouse_b = 0;
+    reported_buttons = 0;
     key[KEY_ESC] = 0;
     reset_game();
-    reset_sound();
 }
 
 void HeadlessGame::TearDown() {
@@ -146,7 +147,29 @@ void HeadlessGame::move_mouse(int x, int y) {
     mouse_y = y;
 }
 
-void HeadlessGame::hold_buttons(int buttons) { mouse_b = buttons; }
+void set_mouse_buttons(int buttons, bool report) {
+    mouse_b = buttons;
+    if (report) {
+        report_mouse_buttons();
+    }
+}
+
+void report_mouse_buttons() {
+    // The flags the library works out from the buttons before and after.
+    const int pairs[3][3] = {{1, MOUSE_FLAG_LEFT_DOWN, MOUSE_FLAG_LEFT_UP},
+                             {2, MOUSE_FLAG_RIGHT_DOWN, MOUSE_FLAG_RIGHT_UP},
+                             {4, MOUSE_FLAG_MIDDLE_DOWN, MOUSE_FLAG_MIDDLE_UP}};
+    int flags = 0;
+    for (const auto &pair : pairs) {
+        const bool was = (reported_buttons & pair[0]) != 0;
+        const bool is = (mouse_b & pair[0]) != 0;
+        flags |= is && !was ? pair[1] : !is && was ? pair[2] : 0;
+    }
+    reported_buttons = mouse_b;
+    if (flags != 0) {
+        note_mouse_event(flags);
+    }
+}
 
 void HeadlessGame::hold_esc(bool held) { key[KEY_ESC] = held ? 1 : 0; }
 

@@ -1,6 +1,6 @@
 // headless.h -- a whole game in memory: no display, a memory bitmap for the
-// screen, a clock that only counts, recorded sounds, and an exit that unwinds
-// back to the test.
+// screen, a clock that only counts, recorded sounds, and mouse buttons that
+// reach the game as the library's input thread passes them on.
 #pragma once
 
 #include <allegro.h>
@@ -10,11 +10,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-// Thrown by the test's end_process: the game asked to exit with this status.
-struct ProcessEnded {
-    int status;
-};
 
 struct Rgb {
     int r, g, b;
@@ -56,6 +51,14 @@ bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb
 // The same for a text centred on x = 320, as the game centres all its messages.
 bool shows_centred_text(BITMAP *bitmap, int y, const std::string &text, const Rgb *background = nullptr);
 
+// The mouse buttons held from now on (1 left, 2 right, 4 middle; 0 none), as
+// the library sets them: mouse_b first, then the game's mouse callback with
+// what changed. With report false only mouse_b changes, as when the input
+// thread has not reached the callback yet; report_mouse_buttons() then
+// passes the change on.
+void set_mouse_buttons(int buttons, bool report = true);
+void report_mouse_buttons();
+
 class HeadlessGame : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -63,7 +66,7 @@ protected:
 
     // Mouse and keyboard, as the library's input thread would set them.
     static void move_mouse(int x, int y);
-    static void hold_buttons(int buttons);  // 1 left, 2 right, 4 middle; 0 releases all
+    static void hold_buttons(int buttons) { set_mouse_buttons(buttons); }
     static void hold_esc(bool held);
 
     // Runs frames until the game leaves (false) or the count is done (true).

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "game/frame.h"
+#include "support/headless.h"
 
 #include <allegro.h>
 
@@ -85,10 +86,10 @@ std::vector<Centre> failing_moves(int moves) {
 bool click_cell(Centre cell) {
     mouse_x = 10 + 32 * cell.column + 16;
     mouse_y = 10 + 32 * cell.row + 16;
-    mouse_b = 1;
+    set_mouse_buttons(1);
     if (!run_frame()) {
         return false;
     }
-    mouse_b = 0;
+    set_mouse_buttons(0);
     return run_frame();
 }

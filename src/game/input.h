@@ -1,0 +1,50 @@
+// input.h -- everything the player tells the game: left presses as the
+// library reports them, the click latch, Esc and the window's close button.
+// The frame, the verdict and the closing screen ask here; nothing else keeps
+// input state.
+#pragma once
+
+#include <cstdint>
+
+// The click latch: 1 (closed) once a press has been used, at start-up, at the
+// title start and after each level; 0 (open) from a frame that sees no mouse
+// button held. A left press begun while another button is held moves only
+// through an open latch.
+extern int32_t mouseclic;
+
+// Start values: no press reported, the latch closed, nobody asking to leave.
+void reset_input();
+
+// The library's mouse callback. It runs on the library's input thread (and on
+// the game's own, inside position_mouse) and counts every left press as it
+// begins, so that none is lost between two frames and none is used twice.
+void note_mouse_event(int flags);
+
+// The library's close-button callback: leaving, as with Esc.
+void request_quit();
+
+// True once the player asks to leave: Esc held now, or the window's close
+// button pressed at any time since start-up. Looked at once a frame.
+bool quit_requested();
+
+// The frame's latch step: opens the latch when no mouse button is held.
+void open_latch_when_idle();
+
+// The title's click test. A left press that has begun since the last test,
+// or the left button held, counts only through an open latch, and only once
+// the title has been shown long enough (may_start); presses are used up by
+// asking either way. True when the game starts: the latch is then closed, so
+// the starting press makes no move.
+bool take_start_click(bool may_start);
+
+// The play click test: true when this frame makes a move, and then the latch
+// is closed. Every left press begun on its own makes one move, the oldest
+// first, one a frame, even when it began while the last move flashed and
+// whether or not it is still held. A press begun while another button was
+// held, or a held button, moves only through an open latch.
+bool take_move_click();
+
+// After a level's last move: closes the latch and drops every press begun so
+// far, so neither the last move's press nor any click on the verdict spends
+// a move of the next level.
+void forget_presses();
