@@ -141,7 +141,7 @@ Cue release(Anchor anchor, int nth, int after_ms) { return {anchor, nth, after_m
 struct TimelineCase {
     const char *name;
     int budget;              // moves granted for the level the row plays
-    std::vector<Cue> cues;   // in the order they happen
+    std::vector<Cue> cues;   // after the first move, in the order they happen
     int moves;               // moves made by the end, the next level included
 };
 
@@ -183,6 +183,9 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
     movleft = row.budget;
     const int32_t level_played = nivel;
 
+    // Every row's first move is a tap in the first frame pause.
+    std::vector<Cue> cues = {press(Anchor::kFrame, 1, 10), release(Anchor::kFrame, 1, 30)};
+    cues.insert(cues.end(), row.cues.begin(), row.cues.end());
     size_t next_cue = 0;
     on_pause = [&](unsigned int milliseconds) {
         if (milliseconds == 150) {
@@ -194,8 +197,8 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
         }
         const long pause_end = now_ms_ + milliseconds;
         // Cues are taken in order; one whose moment has not come waits.
-        while (next_cue < row.cues.size()) {
-            const Cue &cue = row.cues[next_cue];
+        while (next_cue < cues.size()) {
+            const Cue &cue = cues[next_cue];
             long at = when(cue);
             if (cue.anchor == Anchor::kFrame && cue.nth == frame_pauses_ && milliseconds == kFramePause) {
                 at = now_ms_ + cue.after_ms;
@@ -215,7 +218,7 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
     ASSERT_TRUE(run_frames(12));
     ::testing::internal::GetCapturedStdout();
 
-    ASSERT_EQ(next_cue, row.cues.size()) << "the game never reached cue " << next_cue;
+    ASSERT_EQ(next_cue, cues.size()) << "the game never reached cue " << next_cue;
     EXPECT_EQ(moves_made(), row.moves);
     if (nivel != level_played) {
         // Nothing pressed after the last move spent a move of the next level.
@@ -226,52 +229,52 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
     }
 }
 
-// The first move of every row is a tap in the first frame pause.
-const Cue kTapPress = press(Anchor::kFrame, 1, 10);
-const Cue kTapRelease = release(Anchor::kFrame, 1, 30);
+// A press begun while the verdict is shown and let go this long after its rest.
+std::vector<Cue> pressed_on_the_verdict_let_go_after(int after_ms) {
+    return {press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, after_ms)};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PressTimeline,
     ::testing::Values(
-        TimelineCase{"pressed_on_the_verdict_let_go_0_ms_after_its_rest",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 0)}, 1},
-        TimelineCase{"pressed_on_the_verdict_let_go_10_ms_after_its_rest",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 10)}, 1},
-        TimelineCase{"pressed_on_the_verdict_let_go_30_ms_after_its_rest",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 30)}, 1},
-        TimelineCase{"pressed_on_the_verdict_let_go_49_ms_after_its_rest",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 49)}, 1},
-        TimelineCase{"pressed_on_the_verdict_held_into_the_next_levels_second_frame",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, 120)}, 1},
-        TimelineCase{"taps_on_the_verdict",
-                     1, {kTapPress, kTapRelease, press(Anchor::kVerdict, 1, 100), release(Anchor::kVerdict, 1, 150),
-                         press(Anchor::kVerdict, 1, 300), release(Anchor::kVerdict, 1, 350),
-                         press(Anchor::kVerdict, 1, 1490), release(Anchor::kVerdictEnd, 1, 5)}, 1},
-        TimelineCase{"a_double_click_on_the_last_move",
-                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 1},
-        TimelineCase{"pressed_in_the_last_flash_let_go_on_the_verdict",
-                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kVerdict, 1, 500)}, 1},
-        TimelineCase{"pressed_in_the_last_flash_let_go_after_the_verdict",
-                     1, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kVerdictEnd, 1, 80)}, 1},
-        TimelineCase{"pressed_in_an_earlier_flash_let_go_before_the_next_test",
-                     2, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 2},
-        TimelineCase{"pressed_in_an_earlier_flash_let_go_after_the_next_test",
-                     3, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 2, 60)}, 2},
-        TimelineCase{"pressed_in_the_pause_after_an_earlier_flash",
-                     3, {kTapPress, kTapRelease, press(Anchor::kFrame, 2, 20), release(Anchor::kFlash, 2, 60)}, 2},
-        TimelineCase{"three_clicks_in_one_flash_make_three_moves",
-                     4, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40),
-                         press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 90),
-                         press(Anchor::kFlash, 1, 110), release(Anchor::kFlash, 1, 140)}, 4},
-        TimelineCase{"clicks_beyond_the_budget_in_a_flash_are_dropped",
-                     2, {kTapPress, kTapRelease, press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40),
-                         press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 90)}, 2},
-        TimelineCase{"the_callback_of_a_press_comes_after_a_click_test",
-                     2, {{Anchor::kFrame, 1, 10, Action::kUnreported, 1}, {Anchor::kFrame, 2, 10, Action::kReport, 0},
-                         release(Anchor::kFrame, 2, 20)}, 1},
-        TimelineCase{"the_callback_of_a_release_comes_after_a_click_test",
-                     3, {press(Anchor::kFrame, 1, 10), {Anchor::kFrame, 2, 10, Action::kUnreported, 0},
-                         {Anchor::kFrame, 3, 10, Action::kReport, 0}}, 1}),
+        TimelineCase{"pressed_on_the_verdict_let_go_0_ms_after_its_rest", 1, pressed_on_the_verdict_let_go_after(0), 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_10_ms_after_its_rest", 1, pressed_on_the_verdict_let_go_after(10), 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_30_ms_after_its_rest", 1, pressed_on_the_verdict_let_go_after(30), 1},
+        TimelineCase{"pressed_on_the_verdict_let_go_49_ms_after_its_rest", 1, pressed_on_the_verdict_let_go_after(49), 1},
+        TimelineCase{"pressed_on_the_verdict_held_into_the_next_levels_second_frame", 1,
+                     pressed_on_the_verdict_let_go_after(120), 1},
+        TimelineCase{"taps_on_the_verdict", 1,
+                     {press(Anchor::kVerdict, 1, 100), release(Anchor::kVerdict, 1, 150),
+                      press(Anchor::kVerdict, 1, 300), release(Anchor::kVerdict, 1, 350),
+                      press(Anchor::kVerdict, 1, 1490), release(Anchor::kVerdictEnd, 1, 5)}, 1},
+        TimelineCase{"a_double_click_on_the_last_move", 1,
+                     {press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 1},
+        TimelineCase{"pressed_in_the_last_flash_let_go_on_the_verdict", 1,
+                     {press(Anchor::kFlash, 1, 60), release(Anchor::kVerdict, 1, 500)}, 1},
+        TimelineCase{"pressed_in_the_last_flash_let_go_after_the_verdict", 1,
+                     {press(Anchor::kFlash, 1, 60), release(Anchor::kVerdictEnd, 1, 80)}, 1},
+        TimelineCase{"pressed_in_an_earlier_flash_let_go_before_the_next_test", 2,
+                     {press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 1, 110)}, 2},
+        TimelineCase{"pressed_in_an_earlier_flash_let_go_after_the_next_test", 3,
+                     {press(Anchor::kFlash, 1, 60), release(Anchor::kFlash, 2, 60)}, 2},
+        TimelineCase{"pressed_in_the_pause_after_an_earlier_flash", 3,
+                     {press(Anchor::kFrame, 2, 20), release(Anchor::kFlash, 2, 60)}, 2},
+        TimelineCase{"three_clicks_in_one_flash_make_three_moves", 4,
+                     {press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40), press(Anchor::kFlash, 1, 60),
+                      release(Anchor::kFlash, 1, 90), press(Anchor::kFlash, 1, 110), release(Anchor::kFlash, 1, 140)},
+                     4},
+        TimelineCase{"clicks_beyond_the_budget_in_a_flash_are_dropped", 2,
+                     {press(Anchor::kFlash, 1, 10), release(Anchor::kFlash, 1, 40), press(Anchor::kFlash, 1, 60),
+                      release(Anchor::kFlash, 1, 90)},
+                     2},
+        TimelineCase{"the_callback_of_a_press_comes_after_a_click_test", 3,
+                     {{Anchor::kFrame, 2, 10, Action::kUnreported, 1}, {Anchor::kFrame, 3, 10, Action::kReport, 0},
+                      release(Anchor::kFrame, 3, 20)},
+                     2},
+        TimelineCase{"the_callback_of_a_release_comes_after_a_click_test", 3,
+                     {press(Anchor::kFrame, 2, 10), {Anchor::kFrame, 3, 10, Action::kUnreported, 0},
+                      {Anchor::kFrame, 4, 10, Action::kReport, 0}},
+                     2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class Frame : public HeadlessGame {};

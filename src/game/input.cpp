@@ -1,9 +1,14 @@
 // input.cpp -- left presses counted as the library reports them, the click
-// latch, Esc and the close button.
+// latch, Esc, the close button and the pointer; a replay in their place, and
+// a recording of whichever it was.
 #include "game/input.h"
+
+#include "game/replay.h"
+#include "render/frame_buffer.h"
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -32,6 +37,63 @@ uint32_t accompanied_presses_used;
 // Set by the library's window thread when the close button is pressed.
 std::atomic<bool> close_button_pressed{false};
 
+// Looks at the player so far: the one being answered is look_number - 1.
+uint32_t look_number;
+
+// The replay being played, if any: its next event, where it and the game
+// first parted (if they did), and the pointer as it last placed it.
+const Replay *replay;
+size_t next_event;
+bool replay_parted;
+uint32_t parting_look;
+int32_t replayed_x;
+int32_t replayed_y;
+
+// The recording, if any, and the pointer as it last wrote it.
+FILE *recording;
+bool recording_broken;
+int32_t recorded_x;
+int32_t recorded_y;
+
+uint32_t this_look() { return look_number - 1; }
+
+void record(ReplayEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
+    if (recording != nullptr && std::fputs(replay_line({kind, this_look(), x, y}).c_str(), recording) < 0) {
+        recording_broken = true;
+    }
+}
+
+void flush_recording() {
+    if (recording != nullptr && std::fflush(recording) != 0) {
+        recording_broken = true;
+    }
+}
+
+// The replay's event of this kind at this look, taken if it is there. An
+// event for a look that has gone by was never asked for: the replay and the
+// game have parted, and it is passed over.
+bool take_replayed(ReplayEvent::Kind kind, ReplayEvent *taken = nullptr) {
+    while (next_event < replay->events.size() && replay->events[next_event].look < this_look()) {
+        if (!replay_parted) {
+            replay_parted = true;
+            parting_look = replay->events[next_event].look;
+        }
+        next_event++;
+    }
+    if (next_event == replay->events.size()) {
+        return false;
+    }
+    const ReplayEvent &event = replay->events[next_event];
+    if (event.look != this_look() || event.kind != kind) {
+        return false;
+    }
+    if (taken != nullptr) {
+        *taken = event;
+    }
+    next_event++;
+    return true;
+}
+
 MouseReport read_report() {
     const std::lock_guard<std::mutex> hold(report_lock);
     return report;
@@ -40,6 +102,16 @@ MouseReport read_report() {
 void use_every_press(const MouseReport &now) {
     lone_presses_used = now.lone_presses;
     accompanied_presses_used = now.accompanied_presses;
+}
+
+// A click of the replay's: used as a click of the mouse would be.
+bool take_replayed_click() {
+    if (!take_replayed(ReplayEvent::kClick)) {
+        return false;
+    }
+    mouseclic = 1;
+    record(ReplayEvent::kClick);
+    return true;
 }
 
 }  // namespace
@@ -53,7 +125,41 @@ void reset_input() {
     accompanied_presses_used = 0;
     mouseclic = 1;  // a button already held at start does nothing
     close_button_pressed = false;
+    look_number = 0;
+    replay = nullptr;
+    next_event = 0;
+    replay_parted = false;
+    parting_look = 0;
+    replayed_x = 0;
+    replayed_y = 0;
+    recording = nullptr;
+    recording_broken = false;
+    recorded_x = -1;  // nowhere, so the first pointer is written
+    recorded_y = -1;
 }
+
+void replay_input(const Replay &played) {
+    replay = &played;
+    next_event = 0;
+}
+
+bool replay_kept_pace(uint32_t &look) {
+    // Events the game never came to ask for part it from the replay too.
+    if (replay != nullptr && !replay_parted && next_event < replay->events.size()) {
+        replay_parted = true;
+        parting_look = replay->events[next_event].look;
+    }
+    look = parting_look;
+    return !replay_parted;
+}
+
+bool record_input(FILE *file, uint32_t seed) {
+    recording = file;
+    recording_broken = std::fputs(replay_header(seed).c_str(), file) < 0 || std::fflush(file) != 0;
+    return !recording_broken;
+}
+
+bool recording_intact() { return !recording_broken; }
 
 void note_mouse_event(int flags) {
     // mouse_b already holds this event's buttons.
@@ -76,7 +182,48 @@ void note_mouse_event(int flags) {
 
 void request_quit() { close_button_pressed = true; }
 
-bool quit_requested() { return key[KEY_ESC] || close_button_pressed; }
+bool quit_requested() {
+    look_number++;
+    bool quit = key[KEY_ESC] || close_button_pressed;
+    if (replay != nullptr) {
+        // A replay whose events are all played has nothing more to show.
+        quit = quit || take_replayed(ReplayEvent::kQuit) || next_event == replay->events.size();
+    }
+    if (quit) {
+        record(ReplayEvent::kQuit);
+        flush_recording();
+    }
+    return quit;
+}
+
+void read_pointer(int32_t &x, int32_t &y) {
+    if (replay != nullptr) {
+        ReplayEvent moved{};
+        if (take_replayed(ReplayEvent::kPointer, &moved)) {
+            replayed_x = moved.x;
+            replayed_y = moved.y;
+        }
+        x = replayed_x;
+        y = replayed_y;
+    } else {
+        // The library keeps its mouse in the window; a replay holds it there too.
+        const int32_t mouse_now_x = mouse_x;
+        const int32_t mouse_now_y = mouse_y;
+        x = std::clamp(mouse_now_x, 0, kScreenWidth - 1);
+        y = std::clamp(mouse_now_y, 0, kScreenHeight - 1);
+    }
+    if (x != recorded_x || y != recorded_y) {
+        record(ReplayEvent::kPointer, x, y);
+        recorded_x = x;
+        recorded_y = y;
+    }
+}
+
+void hold_pointer(int32_t x, int32_t y) {
+    if (replay == nullptr) {
+        position_mouse(x, y);
+    }
+}
 
 void open_latch_when_idle() {
     // The left button as reported with its count; the others straight from
@@ -87,18 +234,25 @@ void open_latch_when_idle() {
 }
 
 bool take_start_click(bool may_start) {
+    if (replay != nullptr) {
+        return may_start && take_replayed_click();
+    }
     const MouseReport now = read_report();
     const bool pressed = now.lone_presses != lone_presses_used ||
                          now.accompanied_presses != accompanied_presses_used || now.left_held;
     use_every_press(now);
     if (pressed && mouseclic == 0 && may_start) {
         mouseclic = 1;
+        record(ReplayEvent::kClick);
         return true;
     }
     return false;
 }
 
 bool take_move_click() {
+    if (replay != nullptr) {
+        return take_replayed_click();
+    }
     const MouseReport now = read_report();
     bool move;
     if (now.lone_presses != lone_presses_used) {
@@ -111,6 +265,7 @@ bool take_move_click() {
     accompanied_presses_used = now.accompanied_presses;
     if (move) {
         mouseclic = 1;
+        record(ReplayEvent::kClick);
     }
     return move;
 }
@@ -118,4 +273,5 @@ bool take_move_click() {
 void forget_presses() {
     use_every_press(read_report());
     mouseclic = 1;
+    flush_recording();
 }

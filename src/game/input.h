@@ -1,10 +1,14 @@
-// input.h -- everything the player tells the game: left presses as the
-// library reports them, the click latch, Esc and the window's close button.
-// The frame, the verdict and the closing screen ask here; nothing else keeps
-// input state.
+// input.h -- everything the player tells the game: the pointer, left presses
+// as the library reports them, the click latch, Esc and the window's close
+// button; or all of it played back from a replay, and written to one. The
+// frame, the pointer step, the verdict and the closing screen ask here;
+// nothing else keeps input state.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+
+struct Replay;
 
 // The click latch: 1 (closed) once a press has been used, at start-up, at the
 // title start and after each level; 0 (open) from a frame that sees no mouse
@@ -12,8 +16,28 @@
 // through an open latch.
 extern int32_t mouseclic;
 
-// Start values: no press reported, the latch closed, nobody asking to leave.
+// Start values: no press reported, the latch closed, nobody asking to leave,
+// the player's input coming from the mouse, nothing recorded.
 void reset_input();
+
+// From now on the player's input comes from the replay, which the caller
+// keeps until the game is over: the pointer and the clicks at the looks it
+// names, and a quit at its quit or once its events are all played. The
+// mouse is ignored; Esc and the close button still end the game.
+void replay_input(const Replay &replay);
+
+// Whether every event of the replay came at a look that asked for it, and
+// if not, the first look where the replay and the game parted.
+bool replay_kept_pace(uint32_t &parting_look);
+
+// From now on every look's input is written to the file, after a header
+// with the seed: a replay of this game. Lines go out as they come and the
+// file is flushed at each level's end and at the quit, so a game cut short
+// keeps what was played. False if the header cannot be written.
+bool record_input(FILE *file, uint32_t seed);
+
+// Whether everything recorded has reached the file so far.
+bool recording_intact();
 
 // The library's mouse callback. It runs on the library's input thread (and on
 // the game's own, inside position_mouse) and counts every left press as it
@@ -24,8 +48,14 @@ void note_mouse_event(int flags);
 void request_quit();
 
 // True once the player asks to leave: Esc held now, or the window's close
-// button pressed at any time since start-up. Looked at once a frame.
+// button pressed at any time since start-up. Looked at once a frame and once
+// per wait of the closing screen: each call is one look at the player.
 bool quit_requested();
+
+// The pointer's position in the window this look, and holding the library's
+// own pointer there (nothing to hold while a replay plays).
+void read_pointer(int32_t &x, int32_t &y);
+void hold_pointer(int32_t x, int32_t y);
 
 // The frame's latch step: opens the latch when no mouse button is held.
 void open_latch_when_idle();

@@ -3,6 +3,7 @@
 #include "render/pointer.h"
 
 #include "board/board.h"
+#include "game/input.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
 
@@ -47,10 +48,13 @@ static void draw_glyph() {
 }
 
 void dibujar_cursor() {
-    mx = clamp_to_board(mouse_x);
-    my = clamp_to_board(mouse_y);
+    int32_t x;
+    int32_t y;
+    read_pointer(x, y);
+    mx = clamp_to_board(x);
+    my = clamp_to_board(y);
     // Always, so that the library's pointer stays on the board with ours.
-    position_mouse(mx, my);
+    hold_pointer(mx, my);
 
     draw_highlight(cell_at(mx), cell_at(my));
     draw_glyph();

@@ -1,0 +1,51 @@
+// replay.h -- a game written down: the seed of its random draws and what the
+// player did at each of the game's looks, in a small text format of our own.
+//
+//   twinflip-replay 1 1.0        format version, then the game's version
+//   seed 1765800000              the start-up seed
+//   0 at 0 0                     look 0: the pointer at (0, 0)
+//   57 at 58 58                  the pointer moved; written only when it does
+//   57 click                     the game took a left click at look 57
+//   4410 quit                    Esc or the close button, and nothing after
+//
+// A look is one frame, or one wait of the closing screen for Esc. Looks are
+// counted from 0 and never go back; within a look the pointer comes before
+// the click. Since the game draws every random number from the seed and
+// reads the player only at its looks, this replays a game exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int kReplayFormat = 1;
+// A replay is read whole before it is played; nothing the game writes comes
+// near this (a long game is a few hundred kilobytes).
+constexpr long kLargestReplay = 8L << 20;
+// Twenty-four hours of frames: no game lasts longer, and a replay of it
+// still plays through in seconds without a window.
+constexpr uint32_t kLastReplayLook = 24u * 60 * 60 * 20;
+
+struct ReplayEvent {
+    enum Kind { kPointer, kClick, kQuit } kind;
+    uint32_t look;
+    int32_t x, y;  // the pointer, in the window, for kPointer
+};
+
+struct Replay {
+    std::string game_version;
+    uint32_t seed = 0;
+    std::vector<ReplayEvent> events;
+};
+
+// The header of a new replay, and one line for an event; each ends in '\n'.
+std::string replay_header(uint32_t seed);
+std::string replay_line(const ReplayEvent &event);
+
+// Reads a replay from its text. On a text this game cannot have written,
+// returns false with one line saying what is wrong in `problem`.
+bool parse_replay(const std::string &text, Replay &replay, std::string &problem);
+
+// The same for a file, refusing one that cannot be read or is larger than
+// kLargestReplay before reading it.
+bool read_replay_file(const char *path, Replay &replay, std::string &problem);
