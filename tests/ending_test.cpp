@@ -1,5 +1,7 @@
-// The closing screen, and its competition code read back by twinflip-code.
+// The closing screen, and the competition code: what the screen shows, and
+// what a code reads back as.
 #include "game/code_tables.h"
+#include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/input.h"
 #include "game/level.h"
@@ -7,13 +9,10 @@
 #include "support/headless.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
-
-#include <sys/wait.h>
 
 namespace {
 
@@ -43,25 +42,13 @@ protected:
         }
         return code;
     }
-};
 
-struct ToolResult {
-    int status;
-    std::string output;
-};
-
-// Runs twinflip-code on an argument and collects what it prints on standard output.
-ToolResult verify(const std::string &code) {
-    const std::string command = std::string(TWINFLIP_CODE_TOOL) + " '" + code + "' 2>/dev/null";
-    FILE *tool = popen(command.c_str(), "r");
-    std::string output;
-    char chunk[64];
-    while (std::fgets(chunk, sizeof chunk, tool) != nullptr) {
-        output += chunk;
+    // The code a game ending on this score shows, under the given seed.
+    std::string code_shown(int32_t final_score, unsigned int seed) {
+        EXPECT_EQ(show(final_score, seed), 0);
+        return code_on_screen();
     }
-    const int status = pclose(tool);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
+};
 
 TEST_F(ClosingScreen, ShowsTheScoreAndTheCodeAndEndsOnEsc) {
     EXPECT_EQ(show(1234, 1), 0);
@@ -101,33 +88,45 @@ TEST_F(ClosingScreen, WaitsForEscWithoutKeepingACoreBusy) {
     EXPECT_EQ(waits, 20);
 }
 
-class CompetitionCode : public ClosingScreen, public ::testing::WithParamInterface<int32_t> {};
+class CodeOnScreen : public ClosingScreen, public ::testing::WithParamInterface<int32_t> {};
 
-TEST_P(CompetitionCode, CarriesTheScoreUnderDifferentFillers) {
+// What an organiser does with a screenshot: the code read off the screen
+// decodes to the score shown above it, whatever the filler.
+TEST_P(CodeOnScreen, DecodesToTheScoreShown) {
     std::set<std::string> codes;
     for (unsigned int seed = 1; seed <= 4; seed++) {
-        ASSERT_EQ(show(GetParam(), seed), 0);
-        const std::string code = code_on_screen();
-        ASSERT_EQ(code.size(), 12u) << "read \"" << code << "\"";
-        const ToolResult result = verify(code);
-        EXPECT_EQ(result.status, 0) << code;
-        EXPECT_EQ(result.output, std::to_string(GetParam()) + "\n") << code;
+        const std::string code = code_shown(GetParam(), seed);
+        ASSERT_TRUE(shows_centred_text(screen, 70, std::to_string(GetParam())));
+        const DecodedCode decoded = decode_competition_code(code);
+        EXPECT_TRUE(decoded.valid) << "\"" << code << "\": " << decoded.reason;
+        EXPECT_EQ(decoded.score, GetParam()) << code;
         codes.insert(code);
     }
     EXPECT_GT(codes.size(), 1u) << "the filler should differ from one game to another";
 }
 
-INSTANTIATE_TEST_SUITE_P(Scores, CompetitionCode, ::testing::Values(0, 7, 1003, 123456, 286140));
+INSTANTIATE_TEST_SUITE_P(Scores, CodeOnScreen, ::testing::Values(0, 7, 1003, 123456, kHighestScore));
 
-TEST_F(CompetitionCode, TakesSixRandomDrawsForItsFiller) {
-    std::srand(42);
-    code();
-    const int after_code = std::rand();
-    std::srand(42);
-    for (int draw = 0; draw < 6; draw++) {
-        std::rand();
+std::string digit_positions(const std::string &code) {
+    std::string digits;
+    for (int position = 0; position < kCodeLength; position++) {
+        if (kCodeLayout[position].carries_digit) {
+            digits += code.at(static_cast<size_t>(position));
+        }
     }
-    EXPECT_EQ(after_code, std::rand());
+    return digits;
+}
+
+// Two games ending on the same score agree where the digits stand, and only
+// there; a score one point apart changes a digit position.
+TEST_F(ClosingScreen, GamesOnTheSameScoreAgreeOnTheDigitPositions) {
+    const std::string first = code_shown(48213, 11);
+    const std::string second = code_shown(48213, 12);
+    const std::string other_score = code_shown(48214, 11);
+    ASSERT_EQ(first.size(), 12u);
+    EXPECT_EQ(digit_positions(first), digit_positions(second));
+    EXPECT_NE(first, second) << "two games should differ in their filler";
+    EXPECT_NE(digit_positions(first), digit_positions(other_score));
 }
 
 TEST(CodeTables, EveryDigitTableGivesBackOneDigitPerCharacter) {
@@ -147,21 +146,21 @@ TEST(CodeTables, EveryDigitTableGivesBackOneDigitPerCharacter) {
     EXPECT_EQ(shared_filler, 2);
 }
 
-// A code as the game would write it for a score, with filler entry 0 throughout.
-std::string code_for(int32_t value) {
-    std::string code(kCodeLength, ' ');
-    for (int position = 0; position < kCodeLength; position++) {
-        const CodePosition slot = kCodeLayout[position];
-        int digit = value;
-        for (int i = 0; i < slot.table; i++) {
-            digit /= 10;
+const FillerDraws kFirstEntries{};
+const FillerDraws kLastEntries{9, 9, 9, 9, 9, 9};
+
+TEST(CompetitionCode, EveryScoreComesBackUnderAnyFiller) {
+    for (int32_t value : {0, 1, 9, 10, 99999, 100000, 123456, 270589, kHighestScore}) {
+        for (const FillerDraws &draws : {kFirstEntries, kLastEntries, FillerDraws{3, 1, 4, 1, 5, 9}}) {
+            const std::string code = encode_competition_code(value, draws);
+            const DecodedCode decoded = decode_competition_code(code);
+            EXPECT_TRUE(decoded.valid) << value << " as \"" << code << "\": " << decoded.reason;
+            EXPECT_EQ(decoded.score, value) << code;
         }
-        code[position] = slot.carries_digit ? kDigitTables[slot.table][digit % 10] : kFillerTables[slot.table][0];
     }
-    return code;
 }
 
-// The first character that is a letter or digit but not in the table.
+// A letter or digit that is not in the table.
 char outside(const char *table) {
     for (char c : std::string("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210")) {
         if (std::string(table).find(c) == std::string::npos) {
@@ -179,50 +178,79 @@ int first_position(bool carries_digit) {
     return position;
 }
 
-TEST(CodeTool, ReadsBackAWellFormedCode) {
-    const ToolResult result = verify(code_for(123456));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.output, "123456\n");
+std::string with_character(std::string code, int position, char c) {
+    code.at(static_cast<size_t>(position)) = c;
+    return code;
 }
 
-TEST(CodeTool, RefusesWhatTheGameCannotHaveWritten) {
-    const std::string good = code_for(123456);
-    const int digit_at = first_position(true);
-    const int filler_at = first_position(false);
-    std::string bad_digit = good;
-    bad_digit[digit_at] = outside(kDigitTables[kCodeLayout[digit_at].table]);
-    std::string bad_filler = good;
-    bad_filler[filler_at] = outside(kFillerTables[kCodeLayout[filler_at].table]);
-    std::string wrong_case = good;
+// The first letter of the code whose other case cannot stand where it is.
+std::string with_one_letter_in_the_other_case(const std::string &code) {
     for (int position = 0; position < kCodeLength; position++) {
-        const char c = good[position];
-        const char swapped = std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c);
+        const char c = code[static_cast<size_t>(position)];
+        const char swapped = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
+                                                                                           : std::toupper(c));
         const CodePosition slot = kCodeLayout[position];
         const char *table = slot.carries_digit ? kDigitTables[slot.table] : kFillerTables[slot.table];
         if (swapped != c && std::string(table).find(swapped) == std::string::npos) {
-            wrong_case[position] = swapped;
-            break;
+            return with_character(code, position, swapped);
         }
     }
-    ASSERT_NE(wrong_case, good);
+    return code;
+}
 
-    const struct {
-        const char *name;
-        std::string code;
-    } cases[] = {
-        {"empty", ""},
-        {"eleven characters", good.substr(0, 11)},
-        {"thirteen characters", good + good[0]},
-        {"a character outside its digit table", bad_digit},
-        {"a character outside its filler table", bad_filler},
-        {"a letter in the wrong case", wrong_case},
-        {"punctuation", good.substr(0, 11) + "!"},
-    };
-    for (const auto &c : cases) {
-        const ToolResult result = verify(c.code);
-        EXPECT_EQ(result.status, 2) << c.name << ": " << c.code;
-        EXPECT_EQ(result.output, "") << c.name;
+struct DecodingCase {
+    const char *name;
+    std::string text;
+    bool valid;
+    int32_t score;           // when valid
+    const char *reason_has;  // when not
+};
+void PrintTo(const DecodingCase &c, std::ostream *out) { *out << c.name; }
+
+class Decoding : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(Decoding, ReadsTheScoreOrSaysWhyNot) {
+    const DecodingCase &c = GetParam();
+    const DecodedCode decoded = decode_competition_code(c.text);
+    EXPECT_EQ(decoded.valid, c.valid) << "\"" << c.text << "\": " << decoded.reason;
+    if (c.valid) {
+        EXPECT_EQ(decoded.score, c.score);
+        EXPECT_EQ(decoded.reason, "");
+    } else {
+        EXPECT_NE(decoded.reason.find(c.reason_has), std::string::npos) << decoded.reason;
     }
 }
+
+// Codes from real games; a code once shown must read the same for ever.
+const std::string kRealCode = "TcAL2HnaBkvE";  // 270589
+
+const DecodingCase kDecodingCases[] = {
+    {"RealCode", kRealCode, true, 270589, ""},
+    {"RealCodeOfAZeroScore", encode_competition_code(0, kLastEntries), true, 0, ""},
+    // No check digit: one changed character can read as another score a game
+    // can reach. The code is a convenience, and organisers ask for a screenshot.
+    {"OneCharacterChangedStillInRange", "TEAL2HnaBkvE", true, 279589, ""},
+    {"HighestScore", encode_competition_code(kHighestScore, kFirstEntries), true, kHighestScore, ""},
+    {"OneAboveTheHighestScore", encode_competition_code(kHighestScore + 1, kFirstEntries), false, 0,
+     "more than the 286140"},
+    {"EditsReadingAboveTheHighestScore", "TEALFHYaSkUE", false, 0, "it reads 999999"},
+    {"LeadingSpacePastedWithIt", " " + kRealCode, false, 0, "13 characters"},
+    {"NewlinePastedWithIt", kRealCode + "\n", false, 0, "13 characters"},
+    {"Empty", "", false, 0, "0 characters"},
+    {"Eleven", kRealCode.substr(0, 11), false, 0, "11 characters"},
+    {"OutsideItsDigitTable",
+     with_character(kRealCode, first_position(true), outside(kDigitTables[kCodeLayout[first_position(true)].table])),
+     false, 0, "cannot stand there"},
+    {"OutsideItsFillerTable",
+     with_character(kRealCode, first_position(false),
+                    outside(kFillerTables[kCodeLayout[first_position(false)].table])),
+     false, 0, "cannot stand there"},
+    {"ALetterInTheOtherCase", with_one_letter_in_the_other_case(kRealCode), false, 0, "upper and lower case"},
+    {"Punctuation", kRealCode.substr(0, 11) + "!", false, 0, "character 12 ('!')"},
+    {"ANulCharacter", with_character(kRealCode, 4, '\0'), false, 0, "character 5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Codes, Decoding, ::testing::ValuesIn(kDecodingCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

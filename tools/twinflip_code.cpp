@@ -3,54 +3,29 @@
 //
 //   twinflip-code CODE   prints the score and exits 0; a code the game cannot
 //                        have written is refused on standard error with status 2.
-#include "game/code_tables.h"
+#include "command_line.h"
+#include "game/competition_code.h"
 
 #include <cstdio>
-#include <cstring>
-
-namespace {
-
-constexpr int kRefused = 2;
-
-int refuse(const char *code, const char *why) {
-    std::fprintf(stderr, "twinflip-code: %s is not a competition code: %s\n", code, why);
-    return kRefused;
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr,
-                     "usage: twinflip-code CODE\n"
-                     "Prints the final score that a twelve-character competition code from\n"
-                     "twinflip's closing screen carries. Upper and lower case differ.\n");
-        return kRefused;
+    CommandLine line = read_command_line(argc, argv, 1);
+    if (line.request == Request::kRun && line.operands.empty()) {
+        line.request = Request::kMistake;
+        line.mistake = "no code given";
     }
-    const char *code = argv[1];
-    if (std::strlen(code) != kCodeLength) {
-        return refuse(code, "it must be exactly twelve characters long");
+    if (line.request != Request::kRun) {
+        return answer_command_line(line, "twinflip-code", kVerifierUsage);
     }
 
-    long score = 0;
-    for (int position = 0; position < kCodeLength; position++) {
-        const CodePosition slot = kCodeLayout[position];
-        const char *table = slot.carries_digit ? kDigitTables[slot.table] : kFillerTables[slot.table];
-        const char *found = code[position] != '\0' ? std::strchr(table, code[position]) : nullptr;
-        if (found == nullptr) {
-            char why[64];
-            std::snprintf(why, sizeof why, "character %d ('%c') cannot stand there", position + 1,
-                          code[position]);
-            return refuse(code, why);
-        }
-        if (slot.carries_digit) {
-            long place_value = 1;
-            for (int i = 0; i < slot.table; i++) {
-                place_value *= 10;
-            }
-            score += (found - table) * place_value;
-        }
+    // The code is quoted in every message, so that a space pasted with it shows.
+    const std::string &code = line.operands[0];
+    const DecodedCode decoded = decode_competition_code(code);
+    if (!decoded.valid) {
+        std::fprintf(stderr, "twinflip-code: '%s' is not a code the game wrote: %s\n", code.c_str(),
+                     decoded.reason.c_str());
+        return kUsageStatus;
     }
-    std::printf("%ld\n", score);
+    std::printf("%d\n", static_cast<int>(decoded.score));
     return 0;
 }

@@ -2,7 +2,7 @@
 // twelve-character competition code that carries it.
 #include "game/ending.h"
 
-#include "game/code_tables.h"
+#include "game/competition_code.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "platform.h"
@@ -16,31 +16,15 @@ void say(int top, const char *text) {
     textprintf_centre_ex(buffer, font, 320, top, makecol(255, 255, 255), -1, "%s", text);
 }
 
-// The decimal digit of value at the given place: 0 for units, 1 for tens, ...
-int decimal_digit(int32_t value, int place) {
-    for (int i = 0; i < place; i++) {
-        value /= 10;
-    }
-    return value % 10;
-}
-
 }  // namespace
 
 void code() {
-    char text[kCodeLength + 1] = {};
-    for (int position = 0; position < kCodeLength; position++) {
-        const CodePosition slot = kCodeLayout[position];
-        if (slot.carries_digit) {
-            text[position] = kDigitTables[slot.table][decimal_digit(score, slot.table)];
-        }
-    }
     // Every filler position takes a draw of its own, also the two sharing a table.
-    for (int position = 0; position < kCodeLength; position++) {
-        if (!kCodeLayout[position].carries_digit) {
-            text[position] = kFillerTables[kCodeLayout[position].table][std::rand() % 10];
-        }
+    FillerDraws draws;
+    for (int &draw : draws) {
+        draw = std::rand() % 10;
     }
-    say(110, text);
+    say(110, encode_competition_code(score, draws).c_str());
 }
 
 void closing_screen() {

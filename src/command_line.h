@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+// command_line.h -- what a twinflip program is asked to do by its command
+// line. Read before anything else starts, so --help and --version answer
+// without a window or a sound device.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+enum class Request {
+    kRun,      // do the program's own work with the operands
+    kHelp,     // --help: print the usage on standard output, exit 0
+    kVersion,  // --version: print the name and version, exit 0
+    kMistake,  // an option or argument the program does not take: exit 2
+};
+
+struct CommandLine {
+    Request request = Request::kRun;
+    std::vector<std::string> operands;  // the arguments that are not options, in order
+    std::string mistake;                // what is wrong, in one line, for kMistake
+};
+
+// What --help prints for the game and for twinflip-code.
+extern const char kGameUsage[];
+extern const char kVerifierUsage[];
+
+// The exit status of a command line the program cannot follow.
+constexpr int kUsageStatus = 2;
+
+// Reads the arguments after the program's name. Options come before, after
+// or between operands; "--" ends the options. A program takes at most
+// most_operands operands. Reading stops at the first argument that is not
+// an operand to keep: --help, --version or a mistake, whichever comes first.
+CommandLine read_command_line(int argc, const char *const *argv, size_t most_operands);
+
+// Answers a request other than kRun the same way for every twinflip
+// program: the usage or "<program> <version>" on standard output and 0, or
+// one line on standard error and kUsageStatus. Returns the exit status.
+int answer_command_line(const CommandLine &line, const char *program, const char *usage);
