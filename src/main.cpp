@@ -1,5 +1,6 @@
 // main.cpp -- twinflip's entry point: starts the library, runs the frames
 // until Esc, and leaves.
+#include "command_line.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "render/frame_buffer.h"
@@ -88,7 +89,11 @@ void init() {
 
 void deinit() { clear_keybuf(); }
 
-int main() {
+int main(int argc, char **argv) {
+    const CommandLine line = read_command_line(argc, argv, 0);
+    if (line.request != Request::kRun) {
+        return answer_command_line(line, "twinflip", kGameUsage);
+    }
     init();
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
     if (buffer == nullptr) {
@@ -96,6 +101,7 @@ int main() {
     }
     reset_game();
     std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    find_installed_sounds();
     load_samples();
 
     while (run_frame()) {

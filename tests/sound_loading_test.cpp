@@ -1,7 +1,8 @@
 // Reading sound files for real, through the library's WAV reader: a good file
 // loads whole, and a missing or broken one gives no sample and one line on
 // standard error naming it. Standard output belongs to the pattern numbers and
-// stays untouched.
+// stays untouched. A file the working folder lacks comes from the game's own
+// sound folder.
 #include "sound/sound.h"
 #include "support/headless.h"
 
@@ -255,5 +256,104 @@ TEST_P(BrokenSoundFile, GivesNoSampleAndNamesTheFileOnce) {
 
 INSTANTIATE_TEST_SUITE_P(SoundFiles, BrokenSoundFile, ::testing::ValuesIn(kBrokenFiles),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ where a file is found --
+
+enum class Copy { kNone, kGood, kBroken };
+
+struct WhereCase {
+    const char *name;
+    Copy in_working_folder;
+    Copy in_installed_folder;
+    bool installed_folder_known;
+    int loaded_rate;      // the working folder's copy plays at 22050, the installed one at 11025; 0 for none
+    std::string message;  // with @work and @installed for the two folders; "" for none
+};
+void PrintTo(const WhereCase &c, std::ostream *out) { *out << c.name; }
+
+// The game started in a working folder of the test's own, with a sound
+// folder installed beside it.
+class SoundFileFinding : public SoundFileLoading, public ::testing::WithParamInterface<WhereCase> {
+protected:
+    void SetUp() override {
+        SoundFileLoading::SetUp();
+        started_in_ = std::filesystem::current_path();
+        std::filesystem::create_directory(path_of("work"));
+        std::filesystem::create_directory(path_of("installed"));
+        std::filesystem::current_path(path_of("work"));
+        work_ = std::filesystem::current_path().string();
+        installed_ = std::filesystem::canonical(path_of("installed")).string();
+    }
+
+    void TearDown() override {
+        std::filesystem::current_path(started_in_);
+        SoundFileLoading::TearDown();
+    }
+
+    void place(Copy copy, const std::string &folder, uint32_t rate) const {
+        if (copy == Copy::kGood) {
+            std::ofstream(folder + "/tune.wav", std::ios::binary) << wav_file(rate, 1, 16, sixteen_bit(kTune));
+        } else if (copy == Copy::kBroken) {
+            std::ofstream(folder + "/tune.wav", std::ios::binary) << random_bytes(1, 512);
+        }
+    }
+
+    std::string work_;
+    std::string installed_;
+
+private:
+    std::filesystem::path started_in_;
+};
+
+TEST_P(SoundFileFinding, TriesTheWorkingFolderThenTheInstalledOne) {
+    const WhereCase &c = GetParam();
+    place(c.in_working_folder, work_, 22050);
+    place(c.in_installed_folder, installed_, 11025);
+    installed_sound_folder = c.installed_folder_known ? installed_ : "";
+
+    const Outcome outcome = load("tune.wav");
+
+    EXPECT_EQ(outcome.sample == nullptr ? 0 : outcome.sample->freq, c.loaded_rate);
+    std::string message = c.message;
+    for (const auto &[mark, folder] : {std::pair{std::string("@work"), work_}, {"@installed", installed_}}) {
+        if (const size_t at = message.find(mark); at != std::string::npos) {
+            message.replace(at, mark.size(), folder);
+        }
+    }
+    EXPECT_EQ(outcome.err, message);
+    EXPECT_EQ(outcome.out, "");
+}
+
+const char kPlayingOn[] = "; playing on without it\n";
+
+const WhereCase kWhereCases[] = {
+    {"OnlyInTheInstalledFolder", Copy::kNone, Copy::kGood, true, 11025, ""},
+    {"OnlyInTheWorkingFolder", Copy::kGood, Copy::kNone, true, 22050, ""},
+    {"InBothTheWorkingFolderWins", Copy::kGood, Copy::kGood, true, 22050, ""},
+    {"InNeither", Copy::kNone, Copy::kNone, true, 0,
+     std::string("twinflip: cannot read sound file tune.wav (looked in @work/ and @installed/)") + kPlayingOn},
+    {"InNeitherWithNoInstalledFolder", Copy::kNone, Copy::kGood, false, 0,
+     std::string("twinflip: cannot read sound file tune.wav (looked in @work/)") + kPlayingOn},
+    // A player's own file that is broken is reported, not quietly replaced.
+    {"BrokenInTheWorkingFolder", Copy::kBroken, Copy::kGood, true, 0,
+     std::string("twinflip: cannot read sound file tune.wav") + kPlayingOn},
+    {"BrokenInTheInstalledFolder", Copy::kNone, Copy::kBroken, true, 0,
+     std::string("twinflip: cannot read sound file @installed/tune.wav") + kPlayingOn},
+};
+
+INSTANTIATE_TEST_SUITE_P(SoundFiles, SoundFileFinding, ::testing::ValuesIn(kWhereCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The build tree is laid out like an install: the game built there finds the
+// six files the build made, wherever it is started.
+TEST(InstalledSoundFolder, BesideTheBuiltGameAreTheBuiltSounds) {
+    const std::string folder = sound_folder_beside(TWINFLIP_GAME);
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    EXPECT_TRUE(std::filesystem::equivalent(folder, TWINFLIP_SOUND_DIR)) << folder;
+    for (const char *name : {"musica.wav", "musica2.wav", "musica3.wav", "change.wav", "ok.wav", "fail.wav"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
+    }
+    EXPECT_EQ(sound_folder_beside(""), "");
+}
 
 }  // namespace

@@ -450,6 +450,14 @@ int main(int argc, char **argv) {
         Recording recording;
         double loudness;
     };
+    // The game plays every sound in the centre, where the library gives each
+    // side half the sample's level; the files are made louder by the square
+    // root of two, so that both sides together carry the power one side did
+    // when sounds were panned hard left. The peak limit leaves a little room
+    // for rounding; the click and the finished cue reach it before the full
+    // rise.
+    constexpr double kCentreMakeUp = 1.41421356;
+    constexpr double kPeakLimit = 0.98;
     // The music sits under the cues: quieter, and the cues speak up over it.
     Output outputs[] = {
         {"musica.wav", calm_loop(), 0.13},    {"musica2.wav", brisk_loop(), 0.14},
@@ -457,7 +465,7 @@ int main(int argc, char **argv) {
         {"ok.wav", finished_cue(), 0.25},     {"fail.wav", failed_cue(), 0.25},
     };
     for (Output &output : outputs) {
-        normalise(output.recording, output.loudness, 0.89);
+        normalise(output.recording, output.loudness * kCentreMakeUp, kPeakLimit);
         if (!write_wav(std::string(argv[1]) + "/" + output.name, output.recording)) {
             return 1;
         }

@@ -1,21 +1,27 @@
-// sound.cpp -- loading the sound files and playing them: music on a loop,
-// three short cues over it. Every sound starts at full volume, panned hard
-// left, at its own pitch.
+// sound.cpp -- finding and loading the sound files and playing them: music
+// on a loop, three short cues over it. Every sound starts at full volume, in
+// the centre, at its own pitch.
 #include "sound/sound.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 SAMPLE *musica;
 SAMPLE *change;
 SAMPLE *ok;
 SAMPLE *fail;
+std::string installed_sound_folder;
 
 namespace {
 
 constexpr int kFullVolume = 255;
-constexpr int kPanLeft = 0;
+// The library's scale runs from 0 (left) to 255 (right). At 0 a player on
+// headphones or two speakers would hear the whole game in the left ear; in
+// the centre the library gives each side half, which the sound files make up for.
+constexpr int kPanCentre = 128;
 constexpr int kOwnPitch = 1000;
 
 // Tracks replaced by a music switch stay loaded, stopped, until the process
@@ -25,7 +31,7 @@ int retired_count;
 
 void play(const SAMPLE *sample, int loop) {
     if (sample != nullptr) {
-        sound_library.play(sample, kFullVolume, kPanLeft, kOwnPitch, loop);
+        sound_library.play(sample, kFullVolume, kPanCentre, kOwnPitch, loop);
     }
 }
 
@@ -119,15 +125,48 @@ void reset_sound() {
     change = nullptr;
     ok = nullptr;
     fail = nullptr;
+    installed_sound_folder.clear();
     retired_music[0] = nullptr;
     retired_music[1] = nullptr;
     retired_count = 0;
 }
 
+std::string sound_folder_beside(const std::string &program) {
+    if (program.empty()) {
+        return "";
+    }
+    const std::filesystem::path beside = std::filesystem::path(program).parent_path() / TWINFLIP_SOUNDS_BESIDE_PROGRAM;
+    return beside.lexically_normal().string();
+}
+
+void find_installed_sounds() {
+    std::error_code error;
+    installed_sound_folder = sound_folder_beside(std::filesystem::read_symlink("/proc/self/exe", error).string());
+}
+
 SAMPLE *load_sound_file(const char *filename) {
+    // The working directory first, so that sounds a player keeps there are
+    // the ones heard.
     SAMPLE *sample = sound_library.load(filename);
+    std::error_code error;
+    const bool bare_name = std::strchr(filename, '/') == nullptr;
+    std::string used = filename;
+    if (sample == nullptr && !std::filesystem::exists(filename, error) && bare_name &&
+        !installed_sound_folder.empty()) {
+        used = installed_sound_folder + "/" + filename;
+        sample = sound_library.load(used.c_str());
+    }
     if (sample == nullptr) {
-        std::fprintf(stderr, "twinflip: cannot read sound file %s; playing on without it\n", filename);
+        if (std::filesystem::exists(used, error) || !bare_name) {
+            std::fprintf(stderr, "twinflip: cannot read sound file %s; playing on without it\n", used.c_str());
+        } else {
+            std::string places = std::filesystem::current_path(error).string() + "/";
+            if (!installed_sound_folder.empty()) {
+                places += " and " + installed_sound_folder + "/";
+            }
+            std::fprintf(stderr, "twinflip: cannot read sound file %s (looked in %s); playing on without it\n",
+                         filename, places.c_str());
+        }
     }
     return sample;
 }

@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 // The slots; a slot whose file could not be read stays null and silent.
 extern SAMPLE *musica;  // background music, looping from the first level on
 extern SAMPLE *change;  // the click of a move
@@ -18,10 +20,22 @@ struct SoundLibrary {
 };
 extern SoundLibrary sound_library;
 
-// Empties the four slots.
+// Empties the four slots and forgets the installed sound folder.
 void reset_sound();
 
-// Loads the music and the three cues from the working directory.
+// Where the game's own sound files are looked for when the working directory
+// lacks one: the folder installed with the game. Empty for nowhere else.
+extern std::string installed_sound_folder;
+
+// The folder that installing lays out for the sound files, relative to the
+// program at the given path (the build tree is laid out the same way).
+std::string sound_folder_beside(const std::string &program);
+
+// Sets installed_sound_folder to the folder beside the running program, so
+// the game finds its sounds from whatever folder it is started in.
+void find_installed_sounds();
+
+// Loads the music and the three cues.
 void load_samples();
 
 void start_music();
@@ -39,6 +53,9 @@ void switch_music(const char *filename);
 // voice forever. Null when the file is missing or fails the check.
 SAMPLE *read_wav(const char *filename);
 
-// Loads a sound file, or gives null and names the file on standard error when
-// it is missing or unreadable (a library that would misbehave on it included).
+// Loads a sound file: a bare name from the working directory or, when it is
+// not there, from installed_sound_folder; a path as it stands. Gives null
+// and says on standard error which file it could not use, or where it looked,
+// when the file is unreadable (a library that would misbehave on it
+// included) or in neither place.
 SAMPLE *load_sound_file(const char *filename);

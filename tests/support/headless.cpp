@@ -42,7 +42,7 @@ SAMPLE *fake_load(const char *filename) {
 
 int fake_play(const SAMPLE *sample, int volume, int pan, int frequency, int loop) {
     EXPECT_EQ(volume, 255);
-    EXPECT_EQ(pan, 0);
+    EXPECT_EQ(pan, 128);
     EXPECT_EQ(frequency, 1000);
     record_sound_call("play " + sample_names[sample] + (loop ? " loop" : " once"));
     return 0;

@@ -82,13 +82,13 @@ private:
     size_t consumed_ = 0;
 };
 
-// How many samples of the left channel lie near each level, and whether the
-// right channel ever left silence.
+// How many samples lie near each level, how many are not silent, and on how
+// many the two channels differ.
 struct Loudness {
     long frames = 0;
     long near_music = 0, near_click = 0, near_finished = 0, near_failed = 0;
-    long right_not_silent = 0;
-    long left_not_silent = 0;
+    long not_silent = 0;
+    long channels_differ = 0;
 
     void add(const std::vector<std::pair<int, int>> &frames, int silence) {
         for (const auto &[left, right] : frames) {
@@ -99,7 +99,9 @@ struct Loudness {
 private:
     void frames_count(int left, int right) {
         frames++;
-        const int level = std::abs(left);
+        // Every sound plays in the centre, where the library gives each side
+        // half of the sample's level.
+        const int level = 2 * std::abs(left);
         // A cue sounds over the music, which moves it by up to the music's level.
         const auto near = [level](int target, int tolerance) {
             return std::abs(level - target) <= tolerance;
@@ -108,15 +110,17 @@ private:
         near_click += near(kClickLevel, kMusicLevel + 400);
         near_finished += near(kFinishedLevel, kMusicLevel + 400);
         near_failed += near(kFailedLevel, kMusicLevel + 400);
-        left_not_silent += left != 0;
-        right_not_silent += right != 0;
+        not_silent += left != 0 || right != 0;
+        // The library's centre gives the right side a hair more (128 parts of
+        // 255 against 127).
+        channels_differ += std::abs(left - right) > 4 + std::abs(left) / 50;
     }
 };
 
 std::ostream &operator<<(std::ostream &out, const Loudness &l) {
-    return out << l.frames << " frames: " << l.left_not_silent << " not silent on the left (" << l.near_music
-               << " music, " << l.near_click << " click, " << l.near_finished << " finished, "
-               << l.near_failed << " failed), " << l.right_not_silent << " not silent on the right";
+    return out << l.frames << " frames: " << l.not_silent << " not silent (" << l.near_music << " music, "
+               << l.near_click << " click, " << l.near_finished << " finished, " << l.near_failed
+               << " failed), " << l.channels_differ << " with the two channels apart";
 }
 
 class SoundOut : public GameWindow {
@@ -133,8 +137,8 @@ protected:
     }
 };
 
-// Silent on the title; the music from the start click, on the left only
-// (every sound is panned hard left); a click with each move, then the
+// Silent on the title; the music from the start click, on both channels
+// alike (every sound plays in the centre); a click with each move, then the
 // finished cue when the move solves the level.
 TEST_F(SoundOut, TitleIsSilentMusicStartsWithPlayAndMovesAreHeard) {
     Capture capture(scratch_->path("capture.raw"));
@@ -155,8 +159,7 @@ TEST_F(SoundOut, TitleIsSilentMusicStartsWithPlayAndMovesAreHeard) {
 
     wait_title_frames(6);
     on_title.add(capture.fresh_frames(), silence);
-    EXPECT_EQ(on_title.left_not_silent, 0) << "title: " << on_title;
-    EXPECT_EQ(on_title.right_not_silent, 0) << "title: " << on_title;
+    EXPECT_EQ(on_title.not_silent, 0) << "title: " << on_title;
 
     const Boards boards = start_first_level();
     ASSERT_EQ(boards.size, 6);
@@ -192,7 +195,7 @@ TEST_F(SoundOut, TitleIsSilentMusicStartsWithPlayAndMovesAreHeard) {
     EXPECT_TRUE(wait_until([&] { return game_stdout() == "00"; }, 30));
 
     after_move.add(capture.fresh_frames(), silence);
-    EXPECT_EQ(playing.right_not_silent + after_move.right_not_silent, 0)
+    EXPECT_EQ(playing.channels_differ + after_move.channels_differ, 0)
         << "playing: " << playing << "; after the move: " << after_move;
 
     press_escape();
@@ -271,10 +274,12 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
 
     // One line for each start-up file that was broken, in the order they are
     // read; nothing else but the sound library's own complaints about the
-    // missing sound card.
+    // missing sound card. A missing file the game takes from its own sound
+    // folder instead, where the build tree has all six.
     std::string expected;
     for (const char *name : kStartupSounds) {
-        if (std::find(broken.broken.begin(), broken.broken.end(), name) != broken.broken.end()) {
+        if (broken.damage != Damage::kMissing &&
+            std::find(broken.broken.begin(), broken.broken.end(), name) != broken.broken.end()) {
             expected += std::string("twinflip: cannot read sound file ") + name + "; playing on without it\n";
         }
     }
