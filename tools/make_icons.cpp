@@ -1,5 +1,6 @@
 // make_icons.cpp -- turns twinflip's XPM icon into a PNG of any size for the
 // desktop's icon theme, so the XPM the window shows stays the one picture.
+// libXpm reads the XPM and libpng writes the PNG; the scaling is our own.
 //
 //   make_icons ICON.xpm OUTPUT.png SIZE   writes a SIZE by SIZE RGBA PNG and
 //                                         exits 0, or says why not and exits 1.
@@ -8,15 +9,14 @@
 // linear light, as the eye adds light, so a small icon keeps the blocks' colour
 // instead of going murky where they meet the black outlines. Transparent source
 // pixels add nothing to the colour and only lower the coverage.
-#include <algorithm>
+#include <X11/xpm.h>
+#include <png.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,41 +37,6 @@ struct Image {
 [[noreturn]] void fail(const std::string &why) {
     std::fprintf(stderr, "make_icons: %s\n", why.c_str());
     std::exit(1);
-}
-
-// The string literals of a C source, in order, with the comments left out:
-// an XPM is nothing else once its declaration is skipped.
-std::vector<std::string> string_literals(const std::string &source) {
-    std::vector<std::string> literals;
-    size_t at = 0;
-    while (at < source.size()) {
-        if (source.compare(at, 2, "/*") == 0) {
-            const size_t end = source.find("*/", at + 2);
-            if (end == std::string::npos) {
-                fail("a comment is never closed");
-            }
-            at = end + 2;
-        } else if (source.compare(at, 2, "//") == 0) {
-            at = source.find('\n', at);
-        } else if (source[at] == '"') {
-            std::string literal;
-            at++;
-            while (at < source.size() && source[at] != '"' && source[at] != '\n') {
-                if (source[at] == '\\' && at + 1 < source.size()) {
-                    at++;
-                }
-                literal += source[at++];
-            }
-            if (at >= source.size() || source[at] != '"') {
-                fail("a string is never closed");
-            }
-            at++;
-            literals.push_back(literal);
-        } else {
-            at++;
-        }
-    }
-    return literals;
 }
 
 int hex_digit(char c) {
@@ -113,66 +78,29 @@ Rgba parse_colour(const std::string &value) {
 }
 
 Image read_xpm(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        fail("cannot read " + path);
+    XpmImage xpm;
+    // libXpm takes the name as char *, though it never writes to it.
+    std::string name = path;
+    const int status = XpmReadFileToXpmImage(name.data(), &xpm, nullptr);
+    if (status != XpmSuccess) {
+        fail("cannot read " + path + ": " + XpmGetErrorString(status));
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    const std::vector<std::string> lines = string_literals(text.str());
-    if (lines.empty()) {
-        fail(path + " holds no XPM image");
+    std::vector<Rgba> palette;
+    for (unsigned int i = 0; i < xpm.ncolors; i++) {
+        const char *colour = xpm.colorTable[i].c_color;
+        if (colour == nullptr) {
+            XpmFreeXpmImage(&xpm);
+            fail(path + ": colour " + std::to_string(i) + " has no c (colour) key");
+        }
+        palette.push_back(parse_colour(colour));
     }
-
     Image image;
-    int colours = 0;
-    int chars_per_pixel = 0;
-    std::istringstream values(lines[0]);
-    if (!(values >> image.width >> image.height >> colours >> chars_per_pixel) || image.width <= 0 ||
-        image.height <= 0 || colours <= 0 || chars_per_pixel <= 0) {
-        fail(path + ": the first line must give width, height, colours and characters per pixel");
+    image.width = static_cast<int>(xpm.width);
+    image.height = static_cast<int>(xpm.height);
+    for (size_t i = 0; i < static_cast<size_t>(xpm.width) * xpm.height; i++) {
+        image.pixels.push_back(palette[xpm.data[i]]);
     }
-    if (lines.size() != static_cast<size_t>(1 + colours + image.height)) {
-        fail(path + ": expected " + std::to_string(1 + colours + image.height) + " lines, found " +
-             std::to_string(lines.size()));
-    }
-
-    std::map<std::string, Rgba> palette;
-    for (int i = 0; i < colours; i++) {
-        const std::string &line = lines[1 + i];
-        if (line.size() < static_cast<size_t>(chars_per_pixel)) {
-            fail(path + ": colour line \"" + line + "\" is too short");
-        }
-        std::istringstream words(line.substr(chars_per_pixel));
-        std::string key;
-        std::string value;
-        bool found = false;
-        while (words >> key >> value) {
-            if (key == "c") {
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            fail(path + ": colour line \"" + line + "\" has no c (colour) key");
-        }
-        palette[line.substr(0, chars_per_pixel)] = parse_colour(value);
-    }
-
-    for (int y = 0; y < image.height; y++) {
-        const std::string &row = lines[1 + colours + y];
-        if (row.size() != static_cast<size_t>(image.width * chars_per_pixel)) {
-            fail(path + ": row " + std::to_string(y) + " is not " + std::to_string(image.width) +
-                 " pixels wide");
-        }
-        for (int x = 0; x < image.width; x++) {
-            const auto colour = palette.find(row.substr(x * chars_per_pixel, chars_per_pixel));
-            if (colour == palette.end()) {
-                fail(path + ": row " + std::to_string(y) + " uses a colour it never defines");
-            }
-            image.pixels.push_back(colour->second);
-        }
-    }
+    XpmFreeXpmImage(&xpm);
     return image;
 }
 
@@ -228,86 +156,14 @@ Image scale_to(const Image &source, int size) {
     return out;
 }
 
-uint32_t crc32(const uint8_t *data, size_t length, uint32_t crc = 0) {
-    crc = ~crc;
-    for (size_t i = 0; i < length; i++) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; bit++) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
-
-uint32_t adler32(const std::vector<uint8_t> &data) {
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : data) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    return (b << 16) | a;
-}
-
-void put_u32(std::vector<uint8_t> &out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-void put_chunk(std::vector<uint8_t> &png, const char *type, const std::vector<uint8_t> &data) {
-    put_u32(png, static_cast<uint32_t>(data.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    put_u32(png, crc32(png.data() + start, png.size() - start));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: icons are small, and
-// this needs no compression library.
-std::vector<uint8_t> zlib_stored(const std::vector<uint8_t> &raw) {
-    constexpr size_t kLargestBlock = 65535;
-    std::vector<uint8_t> out{0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t length = std::min(kLargestBlock, raw.size() - at);
-        const bool last = at + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(length));
-        out.push_back(static_cast<uint8_t>(length >> 8));
-        out.push_back(static_cast<uint8_t>(~length));
-        out.push_back(static_cast<uint8_t>(~length >> 8));
-        out.insert(out.end(), raw.begin() + at, raw.begin() + at + length);
-        at += length;
-    } while (at < raw.size());
-    put_u32(out, adler32(raw));
-    return out;
-}
-
 void write_png(const Image &image, const std::string &path) {
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < image.height; y++) {
-        raw.push_back(0);  // no filter on this row
-        for (int x = 0; x < image.width; x++) {
-            const Rgba &p = image.pixels[static_cast<size_t>(y) * image.width + x];
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
-        }
-    }
-
-    std::vector<uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    put_u32(header, static_cast<uint32_t>(image.width));
-    put_u32(header, static_cast<uint32_t>(image.height));
-    // 8 bits per channel, RGBA, deflate, adaptive filtering, not interlaced.
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    put_chunk(png, "IHDR", header);
-    put_chunk(png, "IDAT", zlib_stored(raw));
-    put_chunk(png, "IEND", {});
-
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char *>(png.data()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
-        fail("cannot write " + path);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;  // 8 bits a channel, sRGB, alpha not premultiplied
+    if (png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr) == 0) {
+        fail("cannot write " + path + ": " + png.message);
     }
 }
 
