@@ -39,9 +39,7 @@ note() { echo "measure: $*" >&2; }
 # /usr/bin/time for peak memory, jq to read the benchmark's JSON, the X
 # headers for window-probe, a session bus for the peers, and the two peers.
 install_tools() {
-    TWINFLIP_EXTRA_PACKAGES="time jq libx11-dev dbus sgt-puzzles lightsoff"
-    # shellcheck source=../scripts/setup.sh
-    . "$root/scripts/setup.sh"
+    TWINFLIP_EXTRA_PACKAGES="time jq libx11-dev dbus sgt-puzzles lightsoff" sh "$root/scripts/setup.sh" test
 }
 
 # A Release tree: the figures are for the game as players build it.
@@ -113,10 +111,10 @@ start_session() {
 # Sets cmd (the command line) and dir (where it starts) for a program.
 program_command() {
     case "$1" in
-        # The game reads its sound files from the folder it starts in.
-        twinflip) cmd=("$build/twinflip"); dir="$build/sounds" ;;
-        floor) cmd=("$build/bench/measure/twinflip-floor"); dir="$build/sounds" ;;
-        closing) cmd=("$build/bench/measure/twinflip-closing-screen"); dir="$build/sounds" ;;
+        # Started in the build tree's sound folder, as the desktop entry starts the game.
+        twinflip) cmd=("$build/bin/twinflip"); dir="$build/share/twinflip" ;;
+        floor) cmd=("$build/bench/measure/twinflip-floor"); dir="$build/share/twinflip" ;;
+        closing) cmd=("$build/bench/measure/twinflip-closing-screen"); dir="$build/share/twinflip" ;;
         sgt-flip) cmd=("$(command -v sgt-flip || echo /usr/games/sgt-flip)"); dir="$HOME" ;;
         lightsoff) cmd=("$(command -v lightsoff || echo /usr/games/lightsoff)"); dir="$HOME" ;;
     esac

@@ -1,12 +1,12 @@
 #!/bin/sh
-# play.sh -- installs what is missing, builds twinflip and starts it.
+# play.sh -- installs what is missing, builds twinflip and twinflip-code, and
+# starts the game.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-. "$root/scripts/setup.sh"
+sh "$root/scripts/setup.sh" play
 
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --parallel "$(nproc)" --target twinflip sounds
+cmake -S "$root" -B "$root/build" >/dev/null
+cmake --build "$root/build" --parallel "$(nproc)"
 
-# The game reads its sound files from the folder it starts in.
-cd "$root/build/sounds"
-exec "$root/build/twinflip"
+# The game finds its sound files beside itself in the build tree.
+exec "$root/build/bin/twinflip"

@@ -1,11 +1,38 @@
 #!/bin/sh
-# setup.sh -- installs whatever twinflip needs to build, play and test that this
-# Debian machine lacks. Sourced by play.sh and test.sh; run as root or with sudo.
+# setup.sh -- installs the Debian packages twinflip needs that this machine
+# lacks. Sourced by play.sh, package.sh and test.sh with the group they need:
+#
+#   . scripts/setup.sh play      building and playing the game
+#   . scripts/setup.sh package   and building its Debian package
+#   . scripts/setup.sh test      and every test and benchmark
+#
+# Run as root or as a user with sudo.
 set -e
 
+# Building the game: the compiler and CMake, the game library, and the X11,
+# PNG and XPM libraries the build uses directly (the window's class and icon,
+# the icon theme's PNGs made from the XPM).
+twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpng-dev libxpm-dev"
+# CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
+# the binaries it computes dependencies for.
+twinflip_package="$twinflip_play dpkg-dev file"
+# The tests and benchmarks: GoogleTest and Google Benchmark, Xvfb and the X
+# tools that drive and read the window, the validators of the desktop entry,
+# the metadata and the icons, the package checker and the manual reader.
+twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
+  appstream libpng-tools lintian man-db"
+
+case "${1:-}" in
+    play) TWINFLIP_PACKAGES="$twinflip_play" ;;
+    package) TWINFLIP_PACKAGES="$twinflip_package" ;;
+    test) TWINFLIP_PACKAGES="$twinflip_test" ;;
+    *)
+        echo "setup.sh: name the group to install: play, package or test" >&2
+        exit 2
+        ;;
+esac
 # A script that needs more (bench/measure.sh) names it in TWINFLIP_EXTRA_PACKAGES.
-TWINFLIP_PACKAGES="build-essential cmake pkg-config liballegro4-dev libgtest-dev libbenchmark-dev
-  xvfb xdotool x11-utils desktop-file-utils appstream libpng-tools ${TWINFLIP_EXTRA_PACKAGES:-}"
+TWINFLIP_PACKAGES="$TWINFLIP_PACKAGES ${TWINFLIP_EXTRA_PACKAGES:-}"
 
 missing=""
 for package in $TWINFLIP_PACKAGES; do
@@ -16,11 +43,12 @@ done
 
 if [ -n "$missing" ]; then
     echo "Installing:$missing" >&2
+    # sudo resets the environment, so the setting goes through env.
     if [ "$(id -u)" -eq 0 ]; then
-        as_root=""
+        as_root="env"
     else
-        as_root="sudo"
+        as_root="sudo env"
     fi
     $as_root apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    $as_root DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
 fi

@@ -4,7 +4,7 @@
 # Window tests start their own Xvfb; no screen or sound card is needed.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
-. "$root/scripts/setup.sh"
+sh "$root/scripts/setup.sh" test
 
 jobs="$(nproc)"
 status=0
@@ -13,7 +13,9 @@ for variant in plain sanitized; do
     sanitize=OFF
     [ "$variant" = sanitized ] && sanitize=ON
     echo "== $variant build"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFLIP_SANITIZE=$sanitize >/dev/null
+    # Warnings are errors here, where the project tests itself.
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINFLIP_SANITIZE=$sanitize \
+        -DBUILD_TESTING=ON -DTWINFLIP_BENCH=ON -DTWINFLIP_WERROR=ON >/dev/null
     cmake --build "$build" --parallel "$jobs"
     echo "== $variant tests"
     (cd "$build" && ctest --output-on-failure --parallel "$jobs") || status=1

@@ -1,15 +1,19 @@
 #!/bin/sh
-# install_test.sh -- installs the built game the two ways a person or a package
+# install_test.sh -- installs the built game the two ways a person or a packager
 # does (a prefix of their own; a staging DESTDIR for a prefix elsewhere) and
-# checks what a desktop needs: the programs, the sounds in the folder the
-# entry starts the game in, the icon in every size, an entry and metadata that
-# the freedesktop and AppStream validators accept, and a manifest from which
-# the uninstall instructions really remove everything.
+# checks what a desktop needs: the programs, the sounds, the icon in every
+# size, an entry and metadata that the freedesktop and AppStream validators
+# accept, manual pages that render cleanly, and a manifest from which the
+# uninstall instructions really remove everything. The game itself, in the
+# build tree and installed, is started from an empty folder under Xvfb and
+# must find its sound files.
 #
-#   sh install_test.sh CMAKE BUILD_DIR
+#   sh install_test.sh CMAKE BUILD_DIR GAME
 set -u
 cmake="$1"
 build="$2"
+game="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
 
 sounds="musica.wav musica2.wav musica3.wav change.wav ok.wav fail.wav"
 icon_sizes="16 32 48 64 128"
@@ -24,6 +28,7 @@ if [ -f "$manifest" ]; then
     had_manifest=yes
 fi
 restore() {
+    stop_display
     if [ "$had_manifest" = yes ]; then
         cp -p "$work/kept_manifest" "$manifest"
     else
@@ -33,13 +38,9 @@ restore() {
 }
 trap restore EXIT
 
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+. "$here/installed_game.sh"
 
-for tool in desktop-file-validate appstreamcli pngfix; do
+for tool in desktop-file-validate appstreamcli pngfix man Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup.sh installs it)"; exit 1; }
 done
 
@@ -50,12 +51,11 @@ png_size() {
         awk '{ print $1 * 16777216 + $2 * 65536 + $3 * 256 + $4, $5 * 16777216 + $6 * 65536 + $7 * 256 + $8 }'
 }
 
-# check_tree ROOT PREFIX MANIFEST: ROOT is where the files landed, PREFIX the
-# folder they will run from.
+# check_tree ROOT PREFIX: ROOT is where the files landed, PREFIX the folder
+# they will run from.
 check_tree() {
     root="$1"
     prefix="$2"
-    installed_manifest="$3"
 
     for program in twinflip twinflip-code; do
         [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing or not executable"
@@ -83,6 +83,9 @@ check_tree() {
     entry="$root/share/applications/twinflip.desktop"
     if [ -f "$entry" ]; then
         desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
+        exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+        [ "$exec_line" = "$prefix/bin/twinflip" ] ||
+            fail "$entry starts '$exec_line', not $prefix/bin/twinflip"
         path="$(sed -n 's/^Path=//p' "$entry")"
         [ "$path" = "$prefix/share/twinflip" ] ||
             fail "$entry starts the game in '$path', not $prefix/share/twinflip where the sounds are"
@@ -106,38 +109,54 @@ check_tree() {
         fail "$metainfo is missing"
     fi
 
-    # Uninstalling as the README says must leave no file behind.
-    if [ -f "$installed_manifest" ]; then
-        find "$root" -type f | sort >"$work/on_disk"
-        sed "s|^$prefix/|$root/|" "$installed_manifest" | sort >"$work/listed"
-        comm -23 "$work/on_disk" "$work/listed" >"$work/unlisted"
-        [ -s "$work/unlisted" ] && fail "installed but not in the manifest: $(cat "$work/unlisted")"
-        # Never remove anything outside this test's own folders.
-        if grep -v "^$root/" "$work/listed" >"$work/outside"; then
-            fail "the manifest lists files outside the install: $(cat "$work/outside")"
-        fi
-        grep "^$root/" "$work/listed" | xargs rm
-        left="$(find "$root" -type f)"
-        [ -z "$left" ] || fail "uninstalling left: $left"
-    else
-        fail "no install manifest"
-    fi
+    check_manual_pages "$root/share/man/man6"
+    for doc in copyright changelog.gz; do
+        [ -s "$root/share/doc/twinflip/$doc" ] || fail "$root/share/doc/twinflip/$doc is missing"
+    done
 }
+
+
+# Uninstalling as the README says must leave no file behind: uninstall ROOT
+# PREFIX MANIFEST.
+uninstall() {
+    root="$1"
+    prefix="$2"
+    if [ ! -f "$3" ]; then
+        fail "no install manifest"
+        return
+    fi
+    find "$root" -type f | sort >"$work/on_disk"
+    sed "s|^$prefix/|$root/|" "$3" | sort >"$work/listed"
+    comm -23 "$work/on_disk" "$work/listed" >"$work/unlisted"
+    [ -s "$work/unlisted" ] && fail "installed but not in the manifest: $(cat "$work/unlisted")"
+    # Never remove anything outside this test's own folders.
+    if grep -v "^$root/" "$work/listed" >"$work/outside"; then
+        fail "the manifest lists files outside the install: $(cat "$work/outside")"
+    fi
+    grep "^$root/" "$work/listed" | xargs rm
+    left="$(find "$root" -type f)"
+    [ -z "$left" ] || fail "uninstalling left: $left"
+}
+
+start_display || exit 1
+
+echo "== the build tree"
+mkdir "$work/empty"
+play_first_moments build-tree "$game" "$work/empty"
 
 echo "== a prefix of its own"
 "$cmake" --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install --prefix failed"; }
 cp "$manifest" "$work/prefix_manifest" 2>/dev/null
-check_tree "$work/prefix" "$work/prefix" "$work/prefix_manifest"
+check_tree "$work/prefix" "$work/prefix"
+play_first_moments prefix "$work/prefix/bin/twinflip" "$work/empty"
+uninstall "$work/prefix" "$work/prefix" "$work/prefix_manifest"
 
 echo "== staged under DESTDIR for /opt/twinflip"
 DESTDIR="$work/stage" "$cmake" --install "$build" --prefix /opt/twinflip >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "DESTDIR cmake --install failed"; }
 cp "$manifest" "$work/stage_manifest" 2>/dev/null
-check_tree "$work/stage/opt/twinflip" /opt/twinflip "$work/stage_manifest"
+check_tree "$work/stage/opt/twinflip" /opt/twinflip
+uninstall "$work/stage/opt/twinflip" /opt/twinflip "$work/stage_manifest"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failed"
-    exit 1
-fi
-echo "installs checked"
+finish installs
