@@ -34,9 +34,10 @@ std::string file_text(const std::string &path) {
 
 // Runs a program with the given arguments and no DISPLAY in its environment.
 Outcome run(const std::string &program, const std::vector<std::string> &arguments) {
-    const std::string folder = ::testing::TempDir();
-    const std::string out_path = folder + "twinflip-command-line.out";
-    const std::string err_path = folder + "twinflip-command-line.err";
+    // ctest runs the cases side by side, each in a process of its own.
+    const std::string stem = ::testing::TempDir() + "twinflip-command-line-" + std::to_string(getpid());
+    const std::string out_path = stem + ".out";
+    const std::string err_path = stem + ".err";
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; entry++) {
         if (std::string(*entry).rfind("DISPLAY=", 0) != 0) {
