@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,15 @@ enum class Request {
 
 struct CommandLine {
     Request request = Request::kRun;
-    std::vector<std::string> operands;  // the arguments that are not options, in order
-    std::string mistake;                // what is wrong, in one line, for kMistake
+    std::vector<std::string> operands;        // the arguments that are not options, in order
+    std::map<std::string, std::string> files;  // each file option given, with its file
+    std::string mistake;                       // what is wrong, in one line, for kMistake
+
+    // The file given with an option ("--record"), or null when it was not given.
+    const char *file(const std::string &option) const {
+        const auto given = files.find(option);
+        return given == files.end() ? nullptr : given->second.c_str();
+    }
 };
 
 // What --help prints for the game and for twinflip-code.
@@ -30,9 +38,12 @@ constexpr int kUsageStatus = 2;
 
 // Reads the arguments after the program's name. Options come before, after
 // or between operands; "--" ends the options. A program takes at most
-// most_operands operands. Reading stops at the first argument that is not
-// an operand to keep: --help, --version or a mistake, whichever comes first.
-CommandLine read_command_line(int argc, const char *const *argv, size_t most_operands);
+// most_operands operands, and the file_options it names, each once, with a
+// file as the next argument or after '=' ("--record game.replay",
+// "--record=game.replay"). Reading stops at the first argument that is not
+// one to keep: --help, --version or a mistake, whichever comes first.
+CommandLine read_command_line(int argc, const char *const *argv, size_t most_operands,
+                              const std::vector<std::string> &file_options = {});
 
 // Answers a request other than kRun the same way for every twinflip
 // program: the usage or "<program> <version>" on standard output and 0, or

@@ -1,8 +1,9 @@
-// main.cpp -- twinflip's entry point: starts the library, runs the frames
-// until Esc, and leaves.
+// main.cpp -- twinflip's entry point: reads the command line, starts the
+// library, runs the frames until Esc, and leaves.
 #include "command_line.h"
 #include "game/frame.h"
 #include "game/input.h"
+#include "game/replay.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
 
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -46,13 +48,47 @@ void hold_standard_streams_open() {
     }
 }
 
+// The replay to show and the file to record into, from the command line.
+// Both are settled before the window opens, so a mistake costs nothing.
+Replay shown_replay;
+bool showing_replay;
+FILE *recording;
+const char *recording_path;
+
+// False, having said why on standard error, when either file will not do.
+bool open_replay_files(const CommandLine &line) {
+    if (const char *path = line.file("--replay")) {
+        std::string problem;
+        if (!read_replay_file(path, shown_replay, problem)) {
+            std::fprintf(stderr, "twinflip: replay '%s' %s\n", path, problem.c_str());
+            return false;
+        }
+        showing_replay = true;
+    }
+    if (const char *path = line.file("--record")) {
+        recording = std::fopen(path, "w");
+        if (recording == nullptr) {
+            std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s\n", path, std::strerror(errno));
+            return false;
+        }
+        recording_path = path;
+    }
+    return true;
+}
+
+// A recording that lost lines is worth a word: it will not replay whole.
+void close_recording() {
+    if (recording != nullptr && (std::fclose(recording) != 0 || !recording_intact())) {
+        std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
+    }
+}
+
 }  // namespace
 
 void init();
 void deinit();
 
 void init() {
-    hold_standard_streams_open();
     // The pattern numbers go to standard output; a reader that has gone away
     // must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
@@ -90,9 +126,14 @@ void init() {
 void deinit() { clear_keybuf(); }
 
 int main(int argc, char **argv) {
-    const CommandLine line = read_command_line(argc, argv, 0);
+    // Before any file is opened, so none takes the place of a closed stream.
+    hold_standard_streams_open();
+    const CommandLine line = read_command_line(argc, argv, 0, {"--record", "--replay"});
     if (line.request != Request::kRun) {
         return answer_command_line(line, "twinflip", kGameUsage);
+    }
+    if (!open_replay_files(line)) {
+        return kUsageStatus;
     }
     init();
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
@@ -100,7 +141,15 @@ int main(int argc, char **argv) {
         give_up("cannot create the 640 by 480 back buffer", EXIT_FAILURE);
     }
     reset_game();
-    std::srand(static_cast<unsigned int>(std::time(nullptr)));
+    // Every random draw of the game follows from this seed.
+    const uint32_t seed = showing_replay ? shown_replay.seed : static_cast<uint32_t>(std::time(nullptr));
+    std::srand(seed);
+    if (showing_replay) {
+        replay_input(shown_replay);
+    }
+    if (recording != nullptr) {
+        record_input(recording, seed);
+    }
     find_installed_sounds();
     load_samples();
 
@@ -108,6 +157,7 @@ int main(int argc, char **argv) {
     }
 
     deinit();
+    close_recording();
     return 0;
 }
 END_OF_MAIN()

@@ -12,11 +12,16 @@
 
 namespace {
 
+// The last code drawn, for a replay to report what the game showed.
+char last_code[kCodeLength + 1];
+
 void say(int top, const char *text) {
     textprintf_centre_ex(buffer, font, 320, top, makecol(255, 255, 255), -1, "%s", text);
 }
 
 }  // namespace
+
+void reset_ending() { last_code[0] = '\0'; }
 
 void code() {
     // Every filler position takes a draw of its own, also the two sharing a table.
@@ -24,8 +29,12 @@ void code() {
     for (int &draw : draws) {
         draw = std::rand() % 10;
     }
-    say(110, encode_competition_code(score, draws).c_str());
+    const std::string text = encode_competition_code(score, draws);
+    text.copy(last_code, kCodeLength);
+    say(110, last_code);
 }
+
+const char *drawn_code() { return last_code; }
 
 void closing_screen() {
     clear_bitmap(buffer);

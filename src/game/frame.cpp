@@ -60,6 +60,7 @@ void reset_game() {
     reset_pointer();
     reset_sound();
     reset_input();
+    reset_ending();
     playing = 0;
     counter = 0;
 }
