@@ -34,28 +34,31 @@ MouseReport report;
 uint32_t lone_presses_used;
 uint32_t accompanied_presses_used;
 
+MouseReport read_report() {
+    const std::lock_guard<std::mutex> hold(report_lock);
+    return report;
+}
+
+void use_every_press(const MouseReport &now) {
+    lone_presses_used = now.lone_presses;
+    accompanied_presses_used = now.accompanied_presses;
+}
+
 // Set by the library's window thread when the close button is pressed.
 std::atomic<bool> close_button_pressed{false};
 
-// Looks at the player so far: the one being answered is look_number - 1.
+// The game's looks at the player so far, one a frame and one a wait of the
+// closing screen: the one being answered is look_number - 1. Replays and
+// recordings count in them.
 uint32_t look_number;
 
-// The replay being played, if any: its next event, where it and the game
-// first parted (if they did), and the pointer as it last placed it.
-const Replay *replay;
-size_t next_event;
-bool replay_parted;
-uint32_t parting_look;
-int32_t replayed_x;
-int32_t replayed_y;
+uint32_t this_look() { return look_number - 1; }
 
-// The recording, if any, and the pointer as it last wrote it.
+// The recording of the game, if any, and the pointer as it last wrote it.
 FILE *recording;
 bool recording_broken;
 int32_t recorded_x;
 int32_t recorded_y;
-
-uint32_t this_look() { return look_number - 1; }
 
 void record(ReplayEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
     if (recording != nullptr && std::fputs(replay_line({kind, this_look(), x, y}).c_str(), recording) < 0) {
@@ -68,6 +71,15 @@ void flush_recording() {
         recording_broken = true;
     }
 }
+
+// The replay played in the mouse's place, if any: its next event, where it and the game
+// first parted (if they did), and the pointer as it last placed it.
+const Replay *replay;
+size_t next_event;
+bool replay_parted;
+uint32_t parting_look;
+int32_t replayed_x;
+int32_t replayed_y;
 
 // The replay's event of this kind at this look, taken if it is there. An
 // event for a look that has gone by was never asked for: the replay and the
@@ -92,16 +104,6 @@ bool take_replayed(ReplayEvent::Kind kind, ReplayEvent *taken = nullptr) {
     }
     next_event++;
     return true;
-}
-
-MouseReport read_report() {
-    const std::lock_guard<std::mutex> hold(report_lock);
-    return report;
-}
-
-void use_every_press(const MouseReport &now) {
-    lone_presses_used = now.lone_presses;
-    accompanied_presses_used = now.accompanied_presses;
 }
 
 // A click of the replay's: used as a click of the mouse would be.
