@@ -1,16 +1,16 @@
-// player.h -- a scripted player: reads both boards, works out which blocks to
-// click, and clicks them the way a person would, one press and one release.
+// player.h -- a scripted player for the headless game: reads both boards,
+// works out which blocks to click, and clicks them the way a person would,
+// one press and one release.
 #pragma once
 
 #include <vector>
 
-struct Centre {
-    int column;
-    int row;
-};
+#include "support/puzzle.h"
 
-// Exactly `moves` centres that turn the play board into the target, padding
-// a shorter answer with a block clicked twice; empty if there is none.
+using Centre = puzzle::Centre;
+
+// Exactly `moves` centres that turn the play board into the target; empty if
+// there is none.
 std::vector<Centre> solving_moves(int moves);
 
 // Exactly `moves` centres that leave the play board different from the target.
