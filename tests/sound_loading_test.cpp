@@ -5,6 +5,7 @@
 // sound folder.
 #include "sound/sound.h"
 #include "support/headless.h"
+#include "wav_file.h"
 
 #include <allegro.h>
 
@@ -23,53 +24,15 @@ namespace {
 
 // ------------------------------------------------------- the fixture files --
 
-void put(std::string &bytes, uint32_t value, int width) {
-    for (int i = 0; i < width; i++) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void overwrite(std::string &bytes, size_t offset, uint32_t value, int width) {
-    for (int i = 0; i < width; i++)
-        bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-// A plain WAV file: RIFF header, 16-byte PCM format chunk, then the data.
-// `raw` holds the samples as stored: little-endian signed 16-bit, or unsigned 8-bit.
-std::string wav_file(uint32_t rate, int channels, int bits, const std::string &raw) {
-    std::string bytes = "RIFF";
-    put(bytes, static_cast<uint32_t>(36 + raw.size()), 4);
-    bytes += "WAVEfmt ";
-    put(bytes, 16, 4);
-    put(bytes, 1, 2);
-    put(bytes, static_cast<uint32_t>(channels), 2);
-    put(bytes, rate, 4);
-    put(bytes, rate * static_cast<uint32_t>(channels * bits / 8), 4);
-    put(bytes, static_cast<uint32_t>(channels * bits / 8), 2);
-    put(bytes, static_cast<uint32_t>(bits), 2);
-    bytes += "data";
-    put(bytes, static_cast<uint32_t>(raw.size()), 4);
-    return bytes + raw;
-}
-
-// Byte offsets in the plain header.
-constexpr size_t kFormatTag = 20;
-constexpr size_t kRate = 24;
-constexpr size_t kDataLength = 40;
-constexpr size_t kHeaderSize = 44;
-
 // Full scale both ways, and -1, which is 0xFFFF on disk: a reader that takes
 // that for the end of the file would drop a good file.
-const std::vector<int> kTune = {0, 1200, -1, 32767, -32768, -1200, 0, 300};
+const std::vector<int16_t> kTune = {0, 1200, -1, 32767, -32768, -1200, 0, 300};
+const std::vector<int> kTuneValues(kTune.begin(), kTune.end());
 
-std::string sixteen_bit(const std::vector<int> &values) {
-    std::string raw;
-    for (int value : values) put(raw, static_cast<uint32_t>(value) & 0xFFFF, 2);
-    return raw;
-}
-
-std::string good_file() { return wav_file(22050, 1, 16, sixteen_bit(kTune)); }
+std::string good_file() { return wav::file(22050, 1, 16, wav::sixteen_bit(kTune)); }
 
 std::string with(std::string bytes, size_t offset, uint32_t value, int width = 4) {
-    overwrite(bytes, offset, value, width);
+    wav::overwrite(bytes, offset, value, width);
     return bytes;
 }
 
@@ -155,9 +118,9 @@ std::vector<int> loaded_values(const SAMPLE &sample) {
 }
 
 const GoodFile kGoodFiles[] = {
-    {"SixteenBitMono", good_file, 16, false, 22050, kTune},
+    {"SixteenBitMono", good_file, 16, false, 22050, kTuneValues},
     {"EightBitStereo",
-     [] { return wav_file(11025, 2, 8, std::string("\x80\x80\xff\x00\x90\x70", 6)); },
+     [] { return wav::file(11025, 2, 8, std::string("\x80\x80\xff\x00\x90\x70", 6)); },
      8,
      true,
      11025,
@@ -167,12 +130,12 @@ const GoodFile kGoodFiles[] = {
      [] {
          std::string bytes = good_file();
          std::string tag = "LIST";
-         put(tag, 6, 4);
+         wav::put(tag, 6, 4);
          tag += "INFOab";
          bytes.insert(12, tag);
          return with(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
      },
-     16, false, 22050, kTune},
+     16, false, 22050, kTuneValues},
 };
 
 void PrintTo(const GoodFile &file, std::ostream *out) { *out << file.name; }
@@ -208,28 +171,28 @@ const BrokenFile kBrokenFiles[] = {
     {"Missing", nullptr},
     {"Empty", [] { return std::string(); }},
     {"CutInsideTheFormatChunk", [] { return good_file().substr(0, 30); }},
-    {"DataShorterThanDeclared", [] { return good_file().substr(0, kHeaderSize + 6); }},
+    {"DataShorterThanDeclared", [] { return good_file().substr(0, wav::kHeaderSize + 6); }},
     {"RandomBytes", [] { return random_bytes(1, 512); }},
     {"RandomChunksAfterTheHeader", [] { return good_file().substr(0, 12) + random_bytes(2, 512); }},
-    {"NotPcm", [] { return with(good_file(), kFormatTag, 2, 2); }},
-    {"ZeroSampleRate", [] { return with(good_file(), kRate, 0); }},
+    {"NotPcm", [] { return with(good_file(), wav::kFormatTagAt, 2, 2); }},
+    {"ZeroSampleRate", [] { return with(good_file(), wav::kRateAt, 0); }},
     // The library would set aside two gigabytes for this before finding that
     // the file ends a few bytes on.
-    {"DataLengthFarBeyondTheFile", [] { return with(good_file(), kDataLength, 0x7FFFFFF0); }},
-    {"NoSoundData", [] { return wav_file(22050, 1, 16, ""); }},
-    {"HalfASample", [] { return wav_file(22050, 1, 16, "\x01"); }},
+    {"DataLengthFarBeyondTheFile", [] { return with(good_file(), wav::kDataLengthAt, 0x7FFFFFF0); }},
+    {"NoSoundData", [] { return wav::file(22050, 1, 16, ""); }},
+    {"HalfASample", [] { return wav::file(22050, 1, 16, "\x01"); }},
     // The library would read these into a sample whose rate its mixer cannot
     // step through: backwards, not at all, or past the overflow of its step.
-    {"NegativeSampleRate", [] { return with(good_file(), kRate, 0xFFFFFFFF); }},
-    {"SampleRateTooLowToAdvance", [] { return with(good_file(), kRate, 100); }},
-    {"SampleRateTooHighForTheMixer", [] { return with(good_file(), kRate, 1000000); }},
+    {"NegativeSampleRate", [] { return with(good_file(), wav::kRateAt, 0xFFFFFFFF); }},
+    {"SampleRateTooLowToAdvance", [] { return with(good_file(), wav::kRateAt, 100); }},
+    {"SampleRateTooHighForTheMixer", [] { return with(good_file(), wav::kRateAt, 1000000); }},
     // The library reads every data chunk and keeps the last, losing the
     // sample it made of the first.
     {"SecondDataChunk",
      [] {
          std::string bytes = good_file() + "data";
-         put(bytes, 4, 4);
-         bytes += sixteen_bit({100, -100});
+         wav::put(bytes, 4, 4);
+         bytes += wav::sixteen_bit({100, -100});
          return with(bytes, 4, static_cast<uint32_t>(bytes.size() - 8));
      }},
 };
@@ -292,7 +255,8 @@ protected:
 
     void place(Copy copy, const std::string &folder, uint32_t rate) const {
         if (copy == Copy::kGood) {
-            std::ofstream(folder + "/tune.wav", std::ios::binary) << wav_file(rate, 1, 16, sixteen_bit(kTune));
+            std::ofstream(folder + "/tune.wav", std::ios::binary)
+                << wav::file(rate, 1, 16, wav::sixteen_bit(kTune));
         } else if (copy == Copy::kBroken) {
             std::ofstream(folder + "/tune.wav", std::ios::binary) << random_bytes(1, 512);
         }

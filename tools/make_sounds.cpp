@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "wav_file.h"
+
 namespace {
 
 // 22,050 samples a second, 16 bits, mono: the tones are soft and have little
@@ -399,43 +401,14 @@ void normalise(Recording &recording, double loudness, double peak_limit) {
     for (double &sample : recording.samples) sample *= scale;
 }
 
-void put16(std::string &bytes, uint32_t value) {
-    bytes += static_cast<char>(value & 0xFF);
-    bytes += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string &bytes, uint32_t value) {
-    put16(bytes, value & 0xFFFF);
-    put16(bytes, value >> 16);
-}
-
-// The plainest WAV there is: a RIFF header, a 16-byte PCM format chunk and the
-// data chunk, nothing else.
+// Each sample rounded to 16 bits, in the plainest WAV layout.
 bool write_wav(const std::string &path, const Recording &recording) {
-    const uint32_t data_bytes = static_cast<uint32_t>(recording.samples.size() * 2);
-    std::string bytes = "RIFF";
-    put32(bytes, 36 + data_bytes);
-    bytes += "WAVEfmt ";
-    put32(bytes, 16);         // format chunk length
-    put16(bytes, 1);          // PCM
-    put16(bytes, 1);          // mono
-    put32(bytes, kRate);      // samples a second
-    put32(bytes, kRate * 2);  // bytes a second
-    put16(bytes, 2);          // bytes a sample
-    put16(bytes, 16);         // bits a sample
-    bytes += "data";
-    put32(bytes, data_bytes);
+    std::vector<int16_t> values;
+    values.reserve(recording.samples.size());
     for (double sample : recording.samples) {
-        const long value = std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0);
-        put16(bytes, static_cast<uint32_t>(static_cast<int16_t>(value)) & 0xFFFF);
+        values.push_back(static_cast<int16_t>(std::lround(std::clamp(sample, -1.0, 1.0) * 32767.0)));
     }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        std::perror(path.c_str());
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && written;
+    return wav::write(path, wav::file(kRate, 1, 16, wav::sixteen_bit(values)));
 }
 
 }  // namespace
