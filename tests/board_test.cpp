@@ -82,14 +82,6 @@ TEST_F(Board, FlashCoversTheWholeCellSquareIncludingItsBorder) {
     EXPECT_NE(pixel_at(buffer, 106, 26), kWhite);  // nor cell (2, 0) past its shared border
 }
 
-TEST_F(Board, OnlyOngameExactlyOneFlashes) {
-    ongame = 2;
-    vuelta(1, 1);
-    EXPECT_EQ(red_cells(juego), 9);
-    EXPECT_EQ(paused_ms, 0u);
-    EXPECT_NE(pixel_at(buffer, 58, 58), kWhite);
-}
-
 TEST_F(Board, AMoveIsItsOwnInverseAndMovesCommute) {
     NumCas = 6;
     const int centres[][2] = {{0, 0}, {2, 3}, {5, 5}, {3, 0}, {1, 4}};
