@@ -10,6 +10,7 @@
 #include "support/player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -161,32 +162,36 @@ protected:
         ::testing::internal::CaptureStdout();
     }
     void TearDown() override {
-        ::testing::internal::GetCapturedStdout();
+        // The messages of a failure were printed into the capture, among the
+        // pattern numbers; shown on standard error, they are not lost.
+        const std::string output = ::testing::internal::GetCapturedStdout();
+        if (HasFailure()) {
+            std::fputs(output.c_str(), stderr);
+        }
         HeadlessGame::TearDown();
     }
 };
 
-TEST_F(Levels, TheScrambleUsesExactlyTheBudgetAndItsCentresUndoIt) {
-    // The scramble draws a column and then a row for each move; drawing the
-    // same numbers again gives the centres, and clicking them solves the level.
-    for (unsigned int seed = 1; seed <= 300; seed++) {
-        reset_game();
-        nivel = -1 + 2 * static_cast<int32_t>(seed % 150);  // every level, the random patterns too
-        std::srand(seed);
-        new_level();
-        const int8_t size = NumCas;
-        std::srand(seed);
-        if (nivel > 199) {
-            std::rand();  // the pattern's draw
+// Whatever the draws, every level is set up to be solved in exactly the moves
+// it grants: the fixed patterns of levels 0 to 99 and the random ones after.
+TEST_F(Levels, EveryLevelIsSolvableInExactlyItsBudget) {
+    for (int shown = 0; shown < 150; shown++) {
+        for (unsigned int seed : {1u, 2u}) {
+            SCOPED_TRACE("level " + std::to_string(shown) + ", seed " + std::to_string(seed));
+            reset_game();
+            nivel = 2 * shown - 1;  // the counter of the level before
+            std::srand(seed + 10 * static_cast<unsigned int>(shown));
+            new_level();
+            ASSERT_EQ(nivel / 2, shown);
+            ASSERT_EQ(movleft, puzzle::move_budget(shown));
+
+            const std::vector<Centre> moves = solving_moves(movleft);
+            ASSERT_EQ(static_cast<int>(moves.size()), movleft);
+            for (const Centre &move : moves) {
+                vuelta(move.column, move.row);
+            }
+            EXPECT_EQ(check(), 1);
         }
-        ongame = 0;
-        for (int32_t move = 0; move < movleft; move++) {
-            const int column = std::rand() % size;
-            const int row = std::rand() % size;
-            vuelta(column, row);
-        }
-        EXPECT_EQ(check(), 1) << "seed " << seed;
-        EXPECT_EQ(movleft, move_budget(nivel));
     }
 }
 
@@ -258,15 +263,33 @@ TEST_F(Verdict, AFailedLevelCostsAHundredButNeverTakesTheScoreBelowZero) {
     }
 }
 
+// The boards are compared only once the moves are used up: a level whose
+// boards match with a move still left goes on, and the last move is judged.
 TEST_F(Verdict, AMatchBeforeTheLastMoveDoesNotEndTheLevel) {
+    int verdicts = 0;  // each shown for a second and a half
+    on_pause = [&](unsigned int milliseconds) { verdicts += milliseconds == 1500; };
     std::srand(5);
     ASSERT_TRUE(run_frames(5));
-    ASSERT_TRUE(click_cell({0, 0}));
-    movleft = 2;
+    ASSERT_TRUE(click_cell({0, 0}));  // the title start: level 0, scrambled by one move
     const int32_t started_at = nivel;
-    ASSERT_TRUE(click_cell({2, 2}));
-    ASSERT_TRUE(click_cell({2, 2}));  // back to the board as it was scrambled
+    movleft = 2;
+    const std::vector<Centre> solving = solving_moves(1);
+    ASSERT_EQ(solving.size(), 1u);
+
+    ASSERT_TRUE(click_cell(solving[0]));
+    ASSERT_EQ(check(), 1) << "the first click should have matched the boards";
+    EXPECT_EQ(nivel, started_at);
+    EXPECT_EQ(movleft, 1);
+    EXPECT_TRUE(shows_text(screen, 10, 212, "Moves left: 1"));  // under the 6 by 6 board of level 0
+    EXPECT_EQ(verdicts, 0);
+    EXPECT_EQ(score, 0);
+
+    // Any click flips a block, so the second undoes the match: judged, and failed.
+    ASSERT_TRUE(click_cell(solving[0]));
+    EXPECT_EQ(verdicts, 1);
     EXPECT_EQ(nivel, started_at + 2);
+    EXPECT_EQ(lives, 1);
+    EXPECT_EQ(score, 0);
 }
 
 }  // namespace
