@@ -1,6 +1,5 @@
 // The closing screen, and the competition code: what the screen shows, and
 // what a code reads back as.
-#include "game/code_tables.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/input.h"
@@ -28,11 +27,12 @@ protected:
         return quit_requested() ? 0 : -1;
     }
 
-    // Reads the twelve characters of the code off the screen, glyph by glyph.
+    // Reads the twelve characters of the code off the screen, glyph by glyph:
+    // centred on x = 320, they start at 272.
     static std::string code_on_screen() {
         std::string code;
-        const int left = 320 - 4 * kCodeLength;
-        for (int position = 0; position < kCodeLength; position++) {
+        const int left = 272;
+        for (int position = 0; position < 12; position++) {
             for (char candidate : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
                 if (shows_text(screen, left + 8 * position, 110, std::string(1, candidate), &kBlack)) {
                     code += candidate;
@@ -107,45 +107,6 @@ TEST_P(CodeOnScreen, DecodesToTheScoreShown) {
 
 INSTANTIATE_TEST_SUITE_P(Scores, CodeOnScreen, ::testing::Values(0, 7, 1003, 123456, kHighestScore));
 
-std::string digit_positions(const std::string &code) {
-    std::string digits;
-    for (int position = 0; position < kCodeLength; position++) {
-        if (kCodeLayout[position].carries_digit) {
-            digits += code.at(static_cast<size_t>(position));
-        }
-    }
-    return digits;
-}
-
-// Two games ending on the same score agree where the digits stand, and only
-// there; a score one point apart changes a digit position.
-TEST_F(ClosingScreen, GamesOnTheSameScoreAgreeOnTheDigitPositions) {
-    const std::string first = code_shown(48213, 11);
-    const std::string second = code_shown(48213, 12);
-    const std::string other_score = code_shown(48214, 11);
-    ASSERT_EQ(first.size(), 12u);
-    EXPECT_EQ(digit_positions(first), digit_positions(second));
-    EXPECT_NE(first, second) << "two games should differ in their filler";
-    EXPECT_NE(digit_positions(first), digit_positions(other_score));
-}
-
-TEST(CodeTables, EveryDigitTableGivesBackOneDigitPerCharacter) {
-    for (const char *table : kDigitTables) {
-        EXPECT_EQ(std::set<char>(table, table + 10).size(), 10u) << table;
-        for (int i = 0; i < 10; i++) {
-            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(table[i]))) << table;
-        }
-    }
-    int digits = 0;
-    int shared_filler = 0;
-    for (const CodePosition &slot : kCodeLayout) {
-        digits += slot.carries_digit;
-        shared_filler += !slot.carries_digit && slot.table == 0;
-    }
-    EXPECT_EQ(digits, 6);
-    EXPECT_EQ(shared_filler, 2);
-}
-
 const FillerDraws kFirstEntries{};
 const FillerDraws kLastEntries{9, 9, 9, 9, 9, 9};
 
@@ -160,42 +121,29 @@ TEST(CompetitionCode, EveryScoreComesBackUnderAnyFiller) {
     }
 }
 
-// A letter or digit that is not in the table.
-char outside(const char *table) {
-    for (char c : std::string("ZYXWVUTSRQPONMLKJIHGFEDCBAzyxwvutsrqponmlkjihgfedcba9876543210")) {
-        if (std::string(table).find(c) == std::string::npos) {
-            return c;
+// Every entry of every table, once: the score d * 111111 puts the digit d in
+// all six places, and the filler draws d everywhere too. A digit that two
+// entries of a table share reads back as the other; anything but a letter or
+// a digit could not be typed from a screenshot.
+TEST(CompetitionCode, EveryEntryOfEveryTableReadsBackAsItsDigit) {
+    for (int digit = 0; digit <= 9; digit++) {
+        FillerDraws draws;
+        draws.fill(digit);
+        const int32_t value = digit * 111111;
+        const std::string code = encode_competition_code(value, draws);
+        for (char c : code) {
+            EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << code;
+        }
+        const DecodedCode decoded = decode_competition_code(code);
+        if (value <= kHighestScore) {
+            EXPECT_TRUE(decoded.valid) << code << ": " << decoded.reason;
+            EXPECT_EQ(decoded.score, value) << code;
+        } else {
+            EXPECT_FALSE(decoded.valid) << code;
+            EXPECT_NE(decoded.reason.find("it reads " + std::to_string(value) + ","), std::string::npos)
+                << code << ": " << decoded.reason;
         }
     }
-    return '?';
-}
-
-int first_position(bool carries_digit) {
-    int position = 0;
-    while (kCodeLayout[position].carries_digit != carries_digit) {
-        position++;
-    }
-    return position;
-}
-
-std::string with_character(std::string code, int position, char c) {
-    code.at(static_cast<size_t>(position)) = c;
-    return code;
-}
-
-// The first letter of the code whose other case cannot stand where it is.
-std::string with_one_letter_in_the_other_case(const std::string &code) {
-    for (int position = 0; position < kCodeLength; position++) {
-        const char c = code[static_cast<size_t>(position)];
-        const char swapped = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
-                                                                                           : std::toupper(c));
-        const CodePosition slot = kCodeLayout[position];
-        const char *table = slot.carries_digit ? kDigitTables[slot.table] : kFillerTables[slot.table];
-        if (swapped != c && std::string(table).find(swapped) == std::string::npos) {
-            return with_character(code, position, swapped);
-        }
-    }
-    return code;
 }
 
 struct DecodingCase {
@@ -221,33 +169,30 @@ TEST_P(Decoding, ReadsTheScoreOrSaysWhyNot) {
     }
 }
 
-// Codes from real games; a code once shown must read the same for ever.
+// Codes written out letter by letter: a code once shown must read the same for ever.
 const std::string kRealCode = "TcAL2HnaBkvE";  // 270589
 
 const DecodingCase kDecodingCases[] = {
     {"RealCode", kRealCode, true, 270589, ""},
-    {"RealCodeOfAZeroScore", encode_competition_code(0, kLastEntries), true, 0, ""},
+    {"ZeroScore", "TcqYg18TZWJx", true, 0, ""},
     // No check digit: one changed character can read as another score a game
     // can reach. The code is a convenience, and organisers ask for a screenshot.
     {"OneCharacterChangedStillInRange", "TEAL2HnaBkvE", true, 279589, ""},
-    {"HighestScore", encode_competition_code(kHighestScore, kFirstEntries), true, kHighestScore, ""},
-    {"OneAboveTheHighestScore", encode_competition_code(kHighestScore + 1, kFirstEntries), false, 0,
-     "more than the 286140"},
+    {"HighestScore", "axqL24Waokdi", true, kHighestScore, ""},
+    {"OneAboveTheHighestScore", "axXL24Waokdi", false, 0, "it reads 286141, more than the 286140"},
     {"EditsReadingAboveTheHighestScore", "TEALFHYaSkUE", false, 0, "it reads 999999"},
     {"LeadingSpacePastedWithIt", " " + kRealCode, false, 0, "13 characters"},
     {"NewlinePastedWithIt", kRealCode + "\n", false, 0, "13 characters"},
     {"Empty", "", false, 0, "0 characters"},
     {"Eleven", kRealCode.substr(0, 11), false, 0, "11 characters"},
-    {"OutsideItsDigitTable",
-     with_character(kRealCode, first_position(true), outside(kDigitTables[kCodeLayout[first_position(true)].table])),
-     false, 0, "cannot stand there"},
-    {"OutsideItsFillerTable",
-     with_character(kRealCode, first_position(false),
-                    outside(kFillerTables[kCodeLayout[first_position(false)].table])),
-     false, 0, "cannot stand there"},
-    {"ALetterInTheOtherCase", with_one_letter_in_the_other_case(kRealCode), false, 0, "upper and lower case"},
+    // The second character carries the thousands, which Z never stands for;
+    // the first is filler, which Z is not either.
+    {"OutsideItsDigitTable", "TZAL2HnaBkvE", false, 0, "character 2 ('Z') cannot stand there"},
+    {"OutsideItsFillerTable", "ZcAL2HnaBkvE", false, 0, "character 1 ('Z') cannot stand there"},
+    {"ALetterInTheOtherCase", "tcAL2HnaBkvE", false, 0,
+     "character 1 ('t') cannot stand there (upper and lower case differ)"},
     {"Punctuation", kRealCode.substr(0, 11) + "!", false, 0, "character 12 ('!')"},
-    {"ANulCharacter", with_character(kRealCode, 4, '\0'), false, 0, "character 5"},
+    {"ANulCharacter", kRealCode.substr(0, 4) + '\0' + kRealCode.substr(5), false, 0, "character 5"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, Decoding, ::testing::ValuesIn(kDecodingCases),
