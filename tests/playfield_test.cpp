@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -238,25 +238,28 @@ TEST_F(Playfield, TheRedrawOfEveryMoveStepsTheMeterColourToo) {
     EXPECT_EQ(pixel_at(buffer, 306, 10), (Rgb{40, 255, 0}));
 }
 
-// The help text with its right end at x = 629; left is where each line starts.
+// The help text with its right end at x = 629: where each line starts, and the
+// first and last columns that show white (the font leaves the right edge of
+// most glyphs blank, so few lines reach 629 itself).
 struct HelpLine {
     int top;
     const char *text;
     int left;
+    int first_white, last_white;
 };
 const HelpLine kHelp[] = {
-    {320, "How to play:", 534},
-    {330, "By clicking on any block on the", 382},
-    {340, "left panel you will change the", 390},
-    {350, "colur of the block and the blocks", 366},
-    {360, "arround.", 566},
-    {370, "You have to match the right panel", 366},
-    {380, "In the number of moves shown at", 382},
-    {390, "the bottom of the left map.", 414},
-    {400, "The vertical green bar is a score", 366},
-    {410, "meter. The sooner you complete", 390},
-    {420, "the level, the more points you", 390},
-    {430, "will earn.", 550},
+    {320, "How to play:", 534, 534, 626},
+    {330, "By clicking on any block on the", 382, 382, 627},
+    {340, "left panel you will change the", 390, 391, 627},
+    {350, "colur of the block and the blocks", 366, 366, 627},
+    {360, "arround.", 566, 566, 626},
+    {370, "You have to match the right panel", 366, 366, 626},
+    {380, "In the number of moves shown at", 382, 383, 627},
+    {390, "the bottom of the left map.", 414, 414, 626},
+    {400, "The vertical green bar is a score", 366, 366, 627},
+    {410, "meter. The sooner you complete", 390, 390, 627},
+    {420, "the level, the more points you", 390, 390, 628},
+    {430, "will earn.", 550, 550, 626},
 };
 
 // The columns holding white in rows top to top + 7 of a bitmap, right of the separator.
@@ -276,7 +279,6 @@ std::pair<int, int> white_extent(BITMAP *bitmap, int top) {
 TEST_F(Playfield, HelpTextEndsAtX629LineByLineUnderTheTargetBoard) {
     Scratch reference = untouched_scratch();
     for (const HelpLine &line : kHelp) {
-        ASSERT_EQ(line.left + 8 * static_cast<int>(std::strlen(line.text)), 630) << line.text;
         textprintf_ex(reference.get(), font, line.left, line.top, makecol(255, 255, 255),
                       line.top == 320 ? makecol(0, 0, 128) : -1, "%s", line.text);
     }
@@ -288,13 +290,7 @@ TEST_F(Playfield, HelpTextEndsAtX629LineByLineUnderTheTargetBoard) {
         EXPECT_TRUE(matches(reference.get(), 325, 32 * size + 12, kScreenWidth - 1, kScreenHeight - 1));
         for (const HelpLine &line : kHelp) {
             SCOPED_TRACE(line.text);
-            const auto extent = white_extent(buffer, line.top);
-            EXPECT_EQ(extent, white_extent(reference.get(), line.top));
-            // Inside the line's character cells, from its first to its last character.
-            EXPECT_GE(extent.first, line.left);
-            EXPECT_LT(extent.first, line.left + 8);
-            EXPECT_LE(extent.second, 629);
-            EXPECT_GT(extent.second, 629 - 8);
+            EXPECT_EQ(white_extent(buffer, line.top), std::make_pair(line.first_white, line.last_white));
         }
     }
 }
@@ -384,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(States, PlayfieldLabels,
 TEST_F(Playfield, ScoreBoxIsNavyFromX10AndTheSecondPassShowsOnIt) {
     score = 880;
     draw_on_untouched();
-    const int box_right = 10 + 8 * static_cast<int>(std::strlen("Score: 880")) - 1;
+    const int box_right = 89;  // ten characters of eight pixels from x = 10
     for (int y = 459; y <= 468; y++) {
         EXPECT_EQ(pixel_at(buffer, 9, y), kUntouched) << "y " << y;
         for (int x = 10; x <= box_right; x++) {
