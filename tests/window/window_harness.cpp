@@ -535,12 +535,14 @@ void GameWindow::route_sound(const std::string &capture_file) {
     write_file(scratch_->home() + "/.asoundrc", config);
 }
 
-void GameWindow::launch() {
+void GameWindow::launch(const std::vector<std::string> &arguments) {
     // HOME and XDG_CONFIG_HOME hold the only sound set-up the game reads.
     std::vector<std::string> overrides = {"DISPLAY=" + xvfb_->display(), "HOME=" + scratch_->home(),
                                           "XDG_CONFIG_HOME=" + scratch_->home() + "/.config",
                                           leak_check_options(*scratch_)};
-    game_.start({TWINFLIP_GAME}, environment_with(overrides), scratch_->game_folder(),
+    std::vector<std::string> argv = {TWINFLIP_GAME};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    game_.start(argv, environment_with(overrides), scratch_->game_folder(),
                 scratch_->path("stdout.txt"), scratch_->path("stderr.txt"));
     const bool shown = wait_until(
         [this] {

@@ -187,8 +187,8 @@ protected:
     // ALSA's default device for the game: silently discarded unless a
     // capture file is given, then also written there raw.
     void route_sound(const std::string &capture_file = "");
-    // Starts the game and waits for its window to show the title.
-    void launch();
+    // Starts the game with these arguments and waits for its window to show the title.
+    void launch(const std::vector<std::string> &arguments = {});
 
     // The window, grabbed now (all of it, or a part); nothing if it is not on show.
     std::optional<Shot> grab(int left = 0, int top = 0, int width = 640, int height = 480);

@@ -1,0 +1,143 @@
+// A game recorded in a real window and played back: the verifier reads the
+// same levels and score off the file as the screen showed, and the replay in
+// the window deals the same boards, whatever the mouse does meanwhile.
+#include <string>
+#include <vector>
+
+#include "support/puzzle.h"
+#include "window_harness.h"
+
+namespace window {
+namespace {
+
+constexpr int kLevelsPlayed = 5;
+
+// The label under the boards; the title shows "Level: 0" too, so not there.
+bool shows_level(const Shot &shot, int level) {
+    return shows_text(shot, 11, 410, "Level: " + std::to_string(level), kBlack) &&
+           !shows_centred_text(shot, 240, "MOUSE CLICK TO BEGIN", kBlack);
+}
+
+puzzle::Cells red_cells(const int (&board)[8][8], int size) {
+    puzzle::Cells cells = 0;
+    for (int c = 0; c < size; c++) {
+        for (int r = 0; r < size; r++) {
+            if (board[c][r] == 1) {
+                cells |= puzzle::cell_bit(c, r);
+            }
+        }
+    }
+    return cells;
+}
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+class Replays : public GameWindow {
+protected:
+    std::string replay_file() const { return scratch_->path("game.replay"); }
+
+    // The level's first steady picture: its boards, and the score it shows.
+    Shot level_start(int level) {
+        std::optional<Shot> shot = grab_until(
+            [&](const Shot &s) { return shows_level(s, level) && read_boards(s).has_value() && find_pointer(s); },
+            30);
+        if (!shot) {
+            ADD_FAILURE() << "level " << level << " never showed";
+            return Shot(0, 0, 1, 1);
+        }
+        return *shot;
+    }
+
+    // Plays the level shown with its planned moves, solving it or not.
+    void play_level(const Boards &boards, int level, bool solve) {
+        const puzzle::Cells play = red_cells(boards.play, boards.size);
+        const puzzle::Cells target = red_cells(boards.target, boards.size);
+        const int budget = puzzle::move_budget(level);
+        const std::vector<puzzle::Centre> moves = solve
+                                                      ? puzzle::solving_moves(boards.size, play, target, budget)
+                                                      : puzzle::failing_moves(boards.size, play, target, budget);
+        ASSERT_EQ(static_cast<int>(moves.size()), budget) << "level " << level;
+        for (const puzzle::Centre &move : moves) {
+            point_at_cell(move.column, move.row);
+            click();
+        }
+    }
+
+    ToolRun verify() {
+        Child tool;
+        tool.start({TWINFLIP_CODE_TOOL, "--replay", replay_file()}, environment_with({}), "",
+                   scratch_->path("code.out"), scratch_->path("code.err"));
+        ToolRun run;
+        run.status = tool.wait(60).value_or(-1000);
+        run.out = read_file(scratch_->path("code.out"));
+        run.err = read_file(scratch_->path("code.err"));
+        return run;
+    }
+};
+
+TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
+    launch({"--record", replay_file()});
+    start_first_level();
+    std::vector<Boards> dealt;
+    for (int level = 0; level < kLevelsPlayed; level++) {
+        const std::optional<Boards> boards = read_boards(level_start(level));
+        ASSERT_TRUE(boards);
+        dealt.push_back(*boards);
+        play_level(*boards, level, level != 2);
+    }
+    const Shot last = level_start(kLevelsPlayed);
+    dealt.push_back(*read_boards(last));
+    press_escape();
+    ASSERT_EQ(wait_for_exit(), 0) << game_stderr();
+    const std::string played_output = game_stdout();
+    ASSERT_EQ(played_output.size(), static_cast<size_t>(kLevelsPlayed + 1));
+
+    // The verifier, on the file as the game left it.
+    const ToolRun run = verify();
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string score_line = run.out.substr(0, run.out.find("\ncode:"));
+    const std::string prefix = "levels played: " + std::to_string(kLevelsPlayed) + "\nscore: ";
+    ASSERT_EQ(run.out.compare(0, prefix.size(), prefix), 0) << run.out;
+    const int score = std::stoi(score_line.substr(prefix.size()));
+    EXPECT_GT(score, 0);
+    EXPECT_TRUE(shows_score(last, score)) << "the screen did not show the score " << score;
+    EXPECT_EQ(run.out, prefix + std::to_string(score) + "\ncode: none: replay '" + replay_file() +
+                           "' ends before the closing screen, at level " + std::to_string(kLevelsPlayed) +
+                           ", so it draws no code\n");
+
+    // The replay in the window: the same boards at every level's start, while
+    // the mouse clicks away at the board and is ignored.
+    game_.kill();
+    write_file(scratch_->path("stdout.txt"), "");
+    launch({"--replay", replay_file()});
+    for (int level = 0; level <= kLevelsPlayed; level++) {
+        const Shot start = level_start(level);
+        const std::optional<Boards> boards = read_boards(start);
+        ASSERT_TRUE(boards);
+        for (int c = 0; c < boards->size; c++) {
+            for (int r = 0; r < boards->size; r++) {
+                ASSERT_EQ(boards->play[c][r], dealt[static_cast<size_t>(level)].play[c][r])
+                    << "level " << level << ", cell " << c << ", " << r;
+                ASSERT_EQ(boards->target[c][r], dealt[static_cast<size_t>(level)].target[c][r])
+                    << "level " << level << ", cell " << c << ", " << r;
+            }
+        }
+        if (level == 1) {
+            push_pointer(7, 5, 3);
+            xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"});
+        }
+        if (level == kLevelsPlayed) {
+            EXPECT_TRUE(shows_score(start, score));
+        }
+    }
+    // The replay ends where the player pressed Esc.
+    EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
+    EXPECT_EQ(game_stdout(), played_output);
+}
+
+}  // namespace
+}  // namespace window
