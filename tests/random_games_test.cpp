@@ -3,6 +3,7 @@
 #include "board/board.h"
 #include "game/frame.h"
 #include "game/level.h"
+#include "render/frame_buffer.h"
 #include "support/headless.h"
 
 #include <cstdlib>
@@ -11,7 +12,37 @@
 
 namespace {
 
-class RandomGames : public HeadlessGame {};
+// These games check the rules, not the picture (other tests read the
+// pixels): drawn into a single pixel, a frame costs next to nothing, so a
+// thousand games take seconds rather than minutes.
+class RandomGames : public HeadlessGame {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();  // called again before every game: points screen at the full one
+        if (full_buffer == nullptr) {
+            full_buffer = buffer;
+            full_screen = screen;
+            buffer = create_bitmap(1, 1);
+            tiny_screen = create_bitmap(1, 1);
+        }
+        screen = tiny_screen;
+    }
+    void TearDown() override {
+        if (full_buffer != nullptr) {
+            destroy_bitmap(buffer);
+            destroy_bitmap(tiny_screen);
+            buffer = full_buffer;
+            screen = full_screen;
+            full_buffer = full_screen = nullptr;
+        }
+        HeadlessGame::TearDown();
+    }
+
+private:
+    BITMAP *full_buffer = nullptr;
+    BITMAP *full_screen = nullptr;
+    BITMAP *tiny_screen = nullptr;
+};
 
 // The number of games, from TWINFLIP_RANDOM_GAMES, and the first seed, from
 // TWINFLIP_RANDOM_SEED, so that a failure can be replayed alone.
