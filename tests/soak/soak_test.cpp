@@ -3,19 +3,23 @@
 // levels to the closing screen, and along the way pushes the pointer far off
 // the board before clicking, holds the button from one level into the next,
 // clicks the other buttons, bursts clicks into a move's flash and into the
-// verdict, and taps Esc while the verdict is up.
+// verdict, and taps Esc while the verdict is up. The game records itself, and
+// the organisers' tool plays the recording back to the code on its closing screen.
 #include <algorithm>
 #include <iomanip>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 
-#include "soak_window.h"
+#include "window_harness.h"
 
 namespace window {
 namespace {
 
 constexpr int kLevels = 150;
+using puzzle::Centre;
+using puzzle::move_budget;
+
 const std::string kCodeCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // Which hostile inputs a level gets, spread so each kind comes every few levels.
@@ -32,11 +36,10 @@ struct Hostility {
 Hostility hostility(int level) {
     Hostility h{};
     h.other_buttons = level % 3 == 0;
-    h.far_click = level % 4 == 1 && level_budget(level) >= 2;
+    h.far_click = level % 4 == 1 && move_budget(level) >= 2;
     h.held_across = level % 5 == 4 && level < kLevels - 1;
     h.burst_in_flash = level % 4 == 2;
-    h.burst_on_first =
-        h.burst_in_flash && level_budget(level) >= 2 && (h.held_across || (level / 4) % 2 == 0);
+    h.burst_on_first = h.burst_in_flash && move_budget(level) >= 2 && (h.held_across || (level / 4) % 2 == 0);
     h.burst_in_verdict = level % 3 == 1 && !h.held_across;
     h.esc_in_verdict = level % 4 == 3;
     return h;
@@ -58,37 +61,103 @@ std::string describe(const Boards &boards) {
     return text.str();
 }
 
-class Soak : public SoakWindow {
+std::string describe(const Centre &cell) {
+    return "(" + std::to_string(cell.column) + ", " + std::to_string(cell.row) + ")";
+}
+
+class Soak : public GameWindow {
 protected:
     void SetUp() override {
-        SoakWindow::SetUp();
+        GameWindow::SetUp();
         use_standard_sounds();
-        launch_with_stdout("");
+        launch({"--record", replay_file()});
     }
 
+    std::string replay_file() const { return scratch_->path("game.replay"); }
+
     void play_level(int level);
+    // Pushes the real pointer again and again towards (sign_x, sign_y) within
+    // the window, the library taking each push as motion, until the game's
+    // pointer rests at the board's corner that way; that cell.
+    Centre push_far(int sign_x, int sign_y, int size);
+    // Waits for a move's flash to show white on a cell, the button held.
+    bool wait_for_flash(const Centre &cell, double timeout_seconds);
     // What one action did: it made between `fewest` and `most` moves, all on `cell`.
-    void check_step(const View &before, const View &after, const Point &cell, int fewest, int most,
+    void check_step(const View &before, const View &after, const Centre &cell, int fewest, int most,
                     const std::string &what);
     // The verdict on a level: hostile input first, while it is up, then the
     // judgement checked against the boards and the score kept.
     void judge(int level, const View &verdict, bool esc, bool burst);
-    void fail(const std::string &message, const Shot &shot) {
+    [[noreturn]] void fail(const std::string &message, const Shot &shot) {
         keep_picture(shot, "failure.ppm");
-        throw std::runtime_error(message);
+        stop_test(message);
     }
+    // Runs the organisers' tool; its exit status, standard output and error.
+    struct ToolRun {
+        std::optional<int> status;
+        std::string out, err;
+    };
+    ToolRun run_code_tool(const std::vector<std::string> &arguments);
 
     int score_ = 0;
     int failures_ = 0;
     std::map<std::string, int> tally_;
     std::optional<Boards> held_into_;  // the boards of a level started with the button held
+    Clock::time_point started_ = Clock::now();
 };
 
-void Soak::check_step(const View &before, const View &after, const Point &cell, int fewest, int most,
+Centre Soak::push_far(int sign_x, int sign_y, int size) {
+    const int last = kCellPitch * size + 9;  // the game holds its pointer up to here
+    const Point corner_glyph{sign_x > 0 ? last : kBoardOrigin, sign_y > 0 ? last : kBoardOrigin};
+    const int dx = sign_x * 250;
+    const int dy = sign_y * 200;
+    for (int round = 0; round < 8; round++) {
+        for (int push = 0; push < 5; push++) {
+            // Every push goes the one way; where the window's edge leaves no
+            // room, the real pointer goes back to the middle first.
+            if (!room_for(dx, dy)) {
+                recentre_real_pointer();
+                sleep_ms(40);
+            }
+            move_real_pointer(dx, dy);
+            sleep_ms(40);
+        }
+        if (settled_pointer() == std::optional<Point>(corner_glyph)) {
+            return {sign_x > 0 ? size - 1 : 0, sign_y > 0 ? size - 1 : 0};
+        }
+    }
+    std::ostringstream message;
+    message << "the game's pointer never rested at " << corner_glyph << " however far it was pushed";
+    stop_test(message.str());
+}
+
+bool Soak::wait_for_flash(const Centre &cell, double timeout_seconds) {
+    const Point corner = {kBoardOrigin + kCellPitch * cell.column, kBoardOrigin + kCellPitch * cell.row};
+    return wait_until(
+        [&] {
+            std::optional<Shot> shot = grab(corner.x, corner.y, 33, 33);
+            return shot && play_cell(*shot, cell.column, cell.row) == 2;
+        },
+        timeout_seconds, 1);
+}
+
+Soak::ToolRun Soak::run_code_tool(const std::vector<std::string> &arguments) {
+    std::vector<std::string> argv = {TWINFLIP_CODE_TOOL};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    Child tool;
+    tool.start(argv, environment_with({}), "", scratch_->path("tool.out"), scratch_->path("tool.err"));
+    ToolRun run;
+    run.status = tool.wait(120);
+    run.out = read_file(scratch_->path("tool.out"));
+    run.err = read_file(scratch_->path("tool.err"));
+    return run;
+}
+
+void Soak::check_step(const View &before, const View &after, const Centre &cell, int fewest, int most,
                       const std::string &what) {
     const int made = after.kind == View::kVerdict ? before.moves : before.moves - after.moves;
     std::ostringstream where;
-    where << "level " << before.level << ", " << what << " on " << cell << " with " << before.moves
+    where << "level " << before.level << ", " << what << " on " << describe(cell) << " with " << before.moves
           << " moves left: ";
     if (after.kind == View::kClosing) {
         fail(where.str() + "the closing screen came without a verdict", after.shot);
@@ -103,10 +172,9 @@ void Soak::check_step(const View &before, const View &after, const Point &cell, 
     }
     Boards expected = before.boards;
     if (made % 2 == 1) {
-        const uint64_t flipped = block(before.boards.size, cell);
         for (int c = 0; c < expected.size; c++) {
             for (int r = 0; r < expected.size; r++) {
-                if ((flipped >> (8 * c + r)) & 1) {
+                if (puzzle::in_block(expected.size, cell, c, r)) {
                     expected.play[c][r] = 1 - expected.play[c][r];
                 }
             }
@@ -124,13 +192,14 @@ void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
     std::string done;
     // Well inside the second and a half of rest: nothing is looked at then.
     if (esc) {
-        xdo({"windowfocus", std::to_string(window_), "keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
+        xdotool(
+            {"windowfocus", std::to_string(window_), "keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
         done += " esc";
         tally_["Esc during a verdict"]++;
     }
     if (burst) {
         if (std::chrono::duration<double>(Clock::now() - seen).count() < 0.8) {
-            xdo({"click", "--repeat", "5", "--delay", "20", "1"});
+            xdotool({"click", "--repeat", "5", "--delay", "20", "1"});
             done += " burst";
             tally_["burst during a verdict"]++;
         } else {
@@ -139,7 +208,7 @@ void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
     }
     const double taken = std::chrono::duration<double>(Clock::now() - seen).count();
 
-    const bool matches = difference(verdict.boards) == 0;
+    const bool matches = play_cells(verdict.boards) == target_cells(verdict.boards);
     if (verdict.finished != matches) {
         fail("level " + std::to_string(level) + ": the verdict says " +
                  (verdict.finished ? "FINISHED" : "FAILED") + " on boards\n" + describe(verdict.boards),
@@ -150,7 +219,7 @@ void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
                  std::to_string(score_),
              verdict.shot);
     }
-    if (!shows_text(verdict.shot, 11, 440, "Failed: " + std::to_string(failures_), kBlack)) {
+    if (!shows_failures(verdict.shot, failures_)) {
         fail("level " + std::to_string(level) + ": the verdict does not show " + std::to_string(failures_) +
                  " failures",
              verdict.shot);
@@ -159,14 +228,11 @@ void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
     if (verdict.finished) {
         // 1000, three times the level counter 2 * level + 1, and the meter: 0 to 460.
         const int least = 1003 + 6 * level;
-        int points = -1;
-        for (int p = least; p <= least + 460 && points < 0; p++) {
-            if (shows_centred_text(verdict.shot, 250, "you got " + std::to_string(p) + " points", kBlack)) {
-                points = p;
-            }
-        }
-        if (points < 0) {
-            fail("level " + std::to_string(level) + ": no \"you got ... points\" line", verdict.shot);
+        const int points = verdict_points(verdict.shot).value_or(-1);
+        if (points < least || points > least + 460) {
+            fail("level " + std::to_string(level) + ": no \"you got N points\" line with N from " +
+                     std::to_string(least) + " to " + std::to_string(least + 460),
+                 verdict.shot);
         }
         score_ += points;
         outcome = "finished, " + std::to_string(points) + " points";
@@ -192,9 +258,9 @@ void Soak::play_level(int level) {
 
     // What the level starts with: nothing carried over from the one before,
     // whatever was clicked or held during its verdict.
-    if (view.moves != level_budget(level)) {
+    if (view.moves != move_budget(level)) {
         fail("level " + std::to_string(level) + " starts with " + std::to_string(view.moves) +
-                 " moves, not " + std::to_string(level_budget(level)),
+                 " moves, not " + std::to_string(move_budget(level)),
              view.shot);
     }
     if (held_into_ && !same_boards(*held_into_, view.boards)) {
@@ -203,27 +269,27 @@ void Soak::play_level(int level) {
              view.shot);
     }
     held_into_.reset();
-    if (!shows_score(view.shot, score_) ||
-        !shows_text(view.shot, 11, 440, "Failed: " + std::to_string(failures_), kBlack)) {
+    if (!shows_score(view.shot, score_) || !shows_failures(view.shot, failures_)) {
         fail("level " + std::to_string(level) + " does not show score " + std::to_string(score_) + " and " +
                  std::to_string(failures_) + " failures",
              view.shot);
     }
     const std::string output = game_stdout();
-    if (!well_formed_pattern_numbers(output, level + 1)) {
+    if (!puzzle::well_formed_pattern_numbers(output, level + 1)) {
         fail("at level " + std::to_string(level) + " standard output holds \"" + output + "\"", view.shot);
     }
     if (std::optional<std::string> report = sanitizer_report(game_stderr())) {
         fail("a sanitizer spoke at level " + std::to_string(level) + ":\n" + *report, view.shot);
     }
-    log("level " + std::to_string(level) + ": " + std::to_string(view.moves) + " moves, board " +
-            std::to_string(view.boards.size) + ", score " + std::to_string(score_) + ", failures " +
-            std::to_string(failures_),
-        level % 10 == 0);
+    std::ostringstream heading;
+    heading << "level " << level << ": " << view.moves << " moves, board " << view.boards.size << ", score "
+            << score_ << ", failures " << failures_ << " (" << std::fixed << std::setprecision(1)
+            << seconds_since(started_) << " s)";
+    log(heading.str(), level % 10 == 0);
 
     bool others_done = false, far_done = false, burst_done = false;
     while (view.kind == View::kPlay) {
-        Point cell{-1, -1};
+        Centre cell{-1, -1};
         int fewest = 1, most = 1;
         bool holding = false;
         std::string what;
@@ -231,9 +297,9 @@ void Soak::play_level(int level) {
             others_done = true;
             fewest = most = 0;
             what = "right and middle clicks";
-            xdo({"click",     "3", "sleep", "0.1",  "click",   "2", "sleep", "0.1",
-                 "mousedown", "3", "sleep", "0.15", "mouseup", "3", "sleep", "0.1",
-                 "mousedown", "2", "sleep", "0.15", "mouseup", "2"});
+            xdotool({"click",     "3", "sleep", "0.1",  "click",   "2", "sleep", "0.1",
+                     "mousedown", "3", "sleep", "0.15", "mouseup", "3", "sleep", "0.1",
+                     "mousedown", "2", "sleep", "0.15", "mouseup", "2"});
             tally_["right and middle clicks"]++;
         } else if (hostile.far_click && !far_done && view.moves >= 2) {
             far_done = true;
@@ -241,28 +307,29 @@ void Soak::play_level(int level) {
             static const Point kWays[] = {{1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
             const Point way = kWays[tally_["click pushed far off the board"]++ % 4];
             cell = push_far(way.x, way.y, view.boards.size);
-            xdo({"click", "1"});
+            xdotool({"click", "1"});
             what = "click pushed far off the board";
         } else {
-            const std::vector<Point> plan = plan_moves(view.boards, view.moves);
+            const std::vector<Centre> plan = puzzle::solving_moves(view.boards.size, play_cells(view.boards),
+                                                                   target_cells(view.boards), view.moves);
             if (plan.empty()) {
                 log("  no " + std::to_string(view.moves) + " moves solve\n" + describe(view.boards) +
                     "  so they are spent");
             }
-            cell = plan.empty() ? Point{0, 0} : plan.front();
-            aim_at(cell, view.boards.size);
+            cell = plan.empty() ? Centre{0, 0} : plan.front();
+            point_at_cell(cell.column, cell.row);
             const bool burst_now = hostile.burst_in_flash && !burst_done &&
                                    (hostile.burst_on_first ? view.moves >= 2 : view.moves == 1);
             if (hostile.held_across && view.moves == 1) {
-                xdo({"mousedown", "1"});
+                xdotool({"mousedown", "1"});
                 holding = true;
                 what = "press held across the verdict";
                 tally_[what]++;
             } else if (burst_now) {
                 burst_done = true;
-                xdo({"mousedown", "1"});
+                xdotool({"mousedown", "1"});
                 const bool flashed = wait_for_flash(cell, 2.0);
-                xdo({"mouseup", "1", "click", "--repeat", "5", "--delay", "20", "1"});
+                xdotool({"mouseup", "1", "click", "--repeat", "5", "--delay", "20", "1"});
                 // With moves to spare the taps make moves; on the last move the
                 // verdict forgets them.
                 fewest = view.moves >= 2 ? 2 : 1;
@@ -272,14 +339,15 @@ void Soak::play_level(int level) {
                 tally_[view.moves >= 2 ? "burst during a flash, moves to spare"
                                        : "burst during the last move's flash"]++;
             } else {
-                xdo({"mousedown", "1", "sleep", "0.2", "mouseup", "1", "sleep", "0.15"});
+                // What it made shows in the next settled view: no wait after the release.
+                click(0);
                 what = "click";
             }
         }
         const View next = observe(level);
         check_step(view, next, cell, fewest, most, what);
         std::ostringstream line;
-        line << "  " << what << " on " << cell << ": moves " << view.moves << " -> "
+        line << "  " << what << " on " << describe(cell) << ": moves " << view.moves << " -> "
              << (next.kind == View::kVerdict ? 0 : next.moves);
         log(line.str());
         if (next.kind == View::kVerdict) {
@@ -288,16 +356,17 @@ void Soak::play_level(int level) {
                 // Into the next level with the button still down, then let go:
                 // the one press made its one move, and nothing more.
                 const View during = observe_play(level + 1);
-                if (during.moves != level_budget(level + 1)) {
+                if (during.moves != move_budget(level + 1)) {
                     fail("the held press made a move in level " + std::to_string(level + 1), during.shot);
                 }
-                sleep_ms(1500);
+                // Held on for ten frames and more, a click test in each.
+                sleep_ms(600);
                 const View still = observe_play(level + 1);
                 if (still.moves != during.moves || !same_boards(still.boards, during.boards)) {
                     fail("level " + std::to_string(level + 1) + " changed while the button was held",
                          still.shot);
                 }
-                xdo({"mouseup", "1"});
+                xdotool({"mouseup", "1"});
                 held_into_ = still.boards;
                 log("  held into level " + std::to_string(level + 1) + ", then let go");
             }
@@ -306,11 +375,17 @@ void Soak::play_level(int level) {
     }
 }
 
+// A code with its first character changed to another the game uses.
+std::string edited(const std::string &code) {
+    std::string other = code;
+    other[0] = kCodeCharacters[(kCodeCharacters.find(code[0]) + 1) % kCodeCharacters.size()];
+    return other;
+}
+
 TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
-    const auto started = Clock::now();
+    started_ = Clock::now();
     std::cout << "progress log: " << scratch_->path("progress.log") << std::endl;
     start_first_level();
-    ASSERT_FALSE(HasFatalFailure());
 
     for (int level = 0; level < kLevels; level++) {
         play_level(level);
@@ -319,19 +394,19 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     std::optional<Shot> closing = grab_until(
         [](const Shot &shot) { return shows_centred_text(shot, 40, "CONGRATULATIONS", kBlack); }, 30);
     ASSERT_TRUE(closing) << "no closing screen after level 149";
-    last_shot_ = closing;
     const std::optional<int> shown = centred_number(*closing, 70);
     const std::optional<std::string> code = centred_word(*closing, 110, 12, kCodeCharacters);
+    if (!shown || !code) {
+        keep_picture(*closing, "closing.ppm");
+    }
     ASSERT_TRUE(shown) << "no score on the closing screen";
     ASSERT_TRUE(code) << "no twelve-character code on the closing screen";
     EXPECT_EQ(*shown, score_) << "the verdicts added up to " << score_;
 
     // The organisers' verifier reads the score back from the code.
-    Child verifier;
-    verifier.start({TWINFLIP_CODE_TOOL, *code}, environment_with({}), "", scratch_->path("verifier.out"),
-                   scratch_->path("verifier.err"));
-    EXPECT_EQ(verifier.wait(10), std::optional<int>(0)) << read_file(scratch_->path("verifier.err"));
-    EXPECT_EQ(read_file(scratch_->path("verifier.out")), std::to_string(*shown) + "\n") << "code " << *code;
+    const ToolRun read_back = run_code_tool({*code});
+    EXPECT_EQ(read_back.status, std::optional<int>(0)) << read_back.err;
+    EXPECT_EQ(read_back.out, std::to_string(*shown) + "\n") << "code " << *code;
 
     press_escape();
     const std::optional<int> status = wait_for_exit(60);
@@ -339,14 +414,28 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     EXPECT_EQ(*status, 0);
 
     const std::string output = game_stdout();
-    EXPECT_TRUE(well_formed_pattern_numbers(output, kLevels + 1)) << "standard output: \"" << output << "\"";
+    EXPECT_TRUE(puzzle::well_formed_pattern_numbers(output, kLevels + 1))
+        << "standard output: \"" << output << "\"";
     const std::optional<std::string> report = sanitizer_report(game_stderr());
     EXPECT_FALSE(report) << *report;
 
+    // The game's recording, played back by the verifier, reaches the very
+    // code the closing screen showed; a code one character off is refused.
+    const ToolRun replayed = run_code_tool({"--replay", replay_file(), *code});
+    EXPECT_EQ(replayed.status, std::optional<int>(0)) << replayed.err;
+    EXPECT_EQ(replayed.out, "levels played: " + std::to_string(kLevels) +
+                                "\nscore: " + std::to_string(*shown) + "\ncode: " + *code + "\n")
+        << replayed.err;
+    const std::string other = edited(*code);
+    const ToolRun refused = run_code_tool({"--replay", replay_file(), other});
+    EXPECT_EQ(refused.status, std::optional<int>(2)) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("'" + other + "'"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.out, "");
+
     std::ostringstream summary;
     summary << "closing screen: score " << *shown << ", code " << *code << ", " << failures_
-            << " levels failed, " << std::fixed << std::setprecision(0)
-            << std::chrono::duration<double>(Clock::now() - started).count() << " s\nhostile input:";
+            << " levels failed, " << std::fixed << std::setprecision(0) << seconds_since(started_)
+            << " s\nhostile input:";
     for (const auto &[kind, times] : tally_) {
         summary << "\n  " << kind << ": " << times;
     }

@@ -5,22 +5,15 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "window_harness.h"
 
 namespace window {
 namespace {
 
-int moves_label_top(int size) { return 32 * size + 20; }
-
-// The label under the boards; the title shows "Level: 0" too, so not there.
-bool shows_level(const Shot &shot, int level) {
-    return shows_text(shot, 11, 410, "Level: " + std::to_string(level), kBlack) &&
-           !shows_centred_text(shot, 240, "MOUSE CLICK TO BEGIN", kBlack);
-}
-
 bool shows_moves_left(const Shot &shot, int size, int moves) {
-    return shows_text(shot, 10, moves_label_top(size), "Moves left: " + std::to_string(moves), kBlack);
+    return read_moves_left(shot, size) == std::optional<int>(moves);
 }
 
 bool shows_verdict(const Shot &shot, int level) {
@@ -49,7 +42,9 @@ protected:
     // Waits for a level's board, once it holds still; its boards.
     Boards level_on_screen(int level) {
         std::optional<Shot> shot = grab_until(
-            [&](const Shot &s) { return shows_level(s, level) && read_boards(s).has_value() && find_pointer(s); },
+            [&](const Shot &s) {
+                return shows_level_in_play(s, level) && read_boards(s).has_value() && find_pointer(s);
+            },
             30);
         EXPECT_TRUE(shot) << "level " << level << " never showed";
         return shot ? *read_boards(*shot) : Boards{};
@@ -63,14 +58,15 @@ protected:
         while (Clock::now() < until) {
             std::optional<Shot> shot = grab();
             ASSERT_TRUE(shot);
-            ASSERT_TRUE(shows_level(*shot, level)) << "level " << level << " ended without a move";
+            ASSERT_TRUE(shows_level_in_play(*shot, level)) << "level " << level << " ended without a move";
             ASSERT_FALSE(flashing(*shot, start.size)) << "a move nobody made flashed on level " << level;
             ASSERT_TRUE(shows_moves_left(*shot, start.size, budget)) << "level " << level << " lost a move";
             std::optional<Boards> now = read_boards(*shot);
             ASSERT_TRUE(now);
             for (int c = 0; c < start.size; c++) {
                 for (int r = 0; r < start.size; r++) {
-                    ASSERT_EQ(now->play[c][r], start.play[c][r]) << "level " << level << ", cell " << c << ", " << r;
+                    ASSERT_EQ(now->play[c][r], start.play[c][r])
+                        << "level " << level << ", cell " << c << ", " << r;
                 }
             }
             frames_seen++;
@@ -87,9 +83,10 @@ class ReleaseAfterTheVerdict : public Presses, public testing::WithParamInterfac
 
 TEST_P(ReleaseAfterTheVerdict, MakesNoMoveOnTheNextLevel) {
     const Boards first = start_first_level();
-    const std::optional<Point> solution = solving_move(first);
-    ASSERT_TRUE(solution);
-    point_at_cell(solution->x, solution->y);
+    const std::vector<puzzle::Centre> solution =
+        puzzle::solving_moves(first.size, play_cells(first), target_cells(first), 1);
+    ASSERT_EQ(solution.size(), 1u);
+    point_at_cell(solution.front().column, solution.front().row);
     xdotool({"mousedown", "1", "sleep", "0.15", "mouseup", "1"});
 
     std::optional<Shot> verdict = grab_until([](const Shot &s) { return shows_verdict(s, 0); }, 5);
@@ -106,8 +103,8 @@ TEST_P(ReleaseAfterTheVerdict, MakesNoMoveOnTheNextLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ReleaseAfterTheVerdict, testing::Values(-30, 0, 20, 40, 110),
                          [](const testing::TestParamInfo<int> &info) {
-                             return (info.param < 0 ? "before_" : "after_") + std::to_string(std::abs(info.param)) +
-                                    "_ms";
+                             return (info.param < 0 ? "before_" : "after_") +
+                                    std::to_string(std::abs(info.param)) + "_ms";
                          });
 
 // How long the second press of a double click is held: a tap, or longer than

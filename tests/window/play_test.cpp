@@ -17,8 +17,6 @@ protected:
     }
 };
 
-int moves_label_top(int size) { return 32 * size + 20; }
-
 // The first line of either verdict on level 0, white on its black box.
 bool shows_verdict(const Shot &shot) {
     return shows_centred_text(shot, 230, "LEVEL 0 FINISHED", kBlack) ||
@@ -34,14 +32,14 @@ TEST_F(Play, HeldClickAfterTheSixthTitleFrameStartsTheFirstLevel) {
         }
     }
     // Scrambled by the one move the level grants.
-    EXPECT_TRUE(solving_move(boards).has_value());
+    EXPECT_EQ(puzzle::solving_moves(6, play_cells(boards), target_cells(boards), 1).size(), 1u);
     EXPECT_EQ(game_stdout(), "0");
 
     std::optional<Shot> first = steady_grab();
     ASSERT_TRUE(first);
     EXPECT_FALSE(shows_centred_text(*first, 240, "MOUSE CLICK TO BEGIN", kBlack));
     EXPECT_TRUE(shows_text(*first, 10, moves_label_top(6), "Moves left: 1"));
-    EXPECT_TRUE(shows_text(*first, 11, 410, "Level: 0"));
+    EXPECT_TRUE(shows_level(*first, 0));
     std::optional<Meter> start = read_meter(*first);
     ASSERT_TRUE(start);
     EXPECT_LT(start->bottom, 470);
@@ -69,11 +67,14 @@ class LevelOutcome : public Play, public testing::WithParamInterface<OutcomeCase
 TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     const Boards before = start_first_level();
     ASSERT_EQ(before.size, 6);
-    const std::optional<Point> solution = solving_move(before);
-    ASSERT_TRUE(solution);
+    const std::vector<puzzle::Centre> solution =
+        puzzle::solving_moves(6, play_cells(before), target_cells(before), 1);
+    ASSERT_EQ(solution.size(), 1u);
+    const puzzle::Centre solving = solution.front();
     // A miss far from the solving move, so that its block differs.
-    const Point move = GetParam().solve ? *solution : Point{solution->x < 3 ? 5 : 0, solution->y < 3 ? 5 : 0};
-    point_at_cell(move.x, move.y);
+    const puzzle::Centre move =
+        GetParam().solve ? solving : puzzle::Centre{solving.column < 3 ? 5 : 0, solving.row < 3 ? 5 : 0};
+    point_at_cell(move.column, move.row);
 
     std::unique_ptr<Child> press = xdotool_async({"mousedown", "1", "sleep", "0.2", "mouseup", "1"});
     // The flash shows for 150 ms only: grab just the play board, as often as
@@ -87,7 +88,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
             if (!shot) {
                 return false;
             }
-            const int cell = play_cell(*shot, move.x, move.y);
+            const int cell = play_cell(*shot, move.column, move.row);
             if (cell == 2 && previous && *previous == *shot) {
                 flash = shot;
                 return true;
@@ -96,7 +97,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
                 first_flash = shot;
             }
             previous = std::move(shot);
-            return cell == 1 - before.play[move.x][move.y];
+            return cell == 1 - before.play[move.column][move.row];
         },
         30, 1);
     if (!flash) {
@@ -111,7 +112,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     // The flash: the block white, every other cell as before, no pointer.
     for (int c = 0; c < 6; c++) {
         for (int r = 0; r < 6; r++) {
-            const int expected = in_block(6, move.x, move.y, c, r) ? 2 : before.play[c][r];
+            const int expected = puzzle::in_block(6, move, c, r) ? 2 : before.play[c][r];
             EXPECT_EQ(play_cell(*flash, c, r), expected) << "flash, cell " << c << ", " << r;
         }
     }
@@ -124,8 +125,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     ASSERT_EQ(judged->size, 6);
     for (int c = 0; c < 6; c++) {
         for (int r = 0; r < 6; r++) {
-            const int expected =
-                in_block(6, move.x, move.y, c, r) ? 1 - before.play[c][r] : before.play[c][r];
+            const int expected = puzzle::in_block(6, move, c, r) ? 1 - before.play[c][r] : before.play[c][r];
             EXPECT_EQ(judged->play[c][r], expected) << "verdict, cell " << c << ", " << r;
             EXPECT_EQ(judged->target[c][r], 1) << "verdict, target cell " << c << ", " << r;
         }
@@ -137,12 +137,9 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     int points = -1;
     if (GetParam().solve) {
         // 1000, 3 for the level counter 1, and what the meter held: at most 459.
-        for (int p = 1003; p <= 1462 && points < 0; p++) {
-            if (shows_centred_text(*verdict, 250, "you got " + std::to_string(p) + " points", kBlack)) {
-                points = p;
-            }
-        }
-        EXPECT_GT(points, 0) << "no \"you got ... points\" line";
+        points = verdict_points(*verdict).value_or(-1);
+        EXPECT_GE(points, 1003) << "no \"you got ... points\" line";
+        EXPECT_LE(points, 1462);
         // The verdict's picture shows the meter as it was counted: its bar
         // ends at y = 10 + the meter, and an empty meter shows no bar.
         std::optional<Meter> meter = read_meter(*verdict);
@@ -152,8 +149,8 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     }
 
     // Level 1: pattern 0 once more, the score or the failure counted.
-    std::optional<Shot> next = grab_until(
-        [](const Shot &s) { return shows_text(s, 11, 410, "Level: 1") && find_pointer(s).has_value(); }, 30);
+    std::optional<Shot> next =
+        grab_until([](const Shot &s) { return shows_level(s, 1) && find_pointer(s).has_value(); }, 30);
     ASSERT_TRUE(next) << "level 1 never showed";
     std::optional<Boards> level_one = read_boards(*next);
     ASSERT_TRUE(level_one);
@@ -161,10 +158,10 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
     EXPECT_TRUE(shows_text(*next, 10, moves_label_top(6), "Moves left: 1"));
     if (GetParam().solve) {
         EXPECT_TRUE(shows_score(*next, points)) << "the score is not " << points;
-        EXPECT_TRUE(shows_text(*next, 11, 440, "Failed: 0"));
+        EXPECT_TRUE(shows_failures(*next, 0));
     } else {
         EXPECT_TRUE(shows_score(*next, 0));
-        EXPECT_TRUE(shows_text(*next, 11, 440, "Failed: 1"));
+        EXPECT_TRUE(shows_failures(*next, 1));
     }
     EXPECT_EQ(game_stdout(), "00");
 }
@@ -186,7 +183,8 @@ TEST_F(Play, TapBetweenFramesMakesAMove) {
     ASSERT_TRUE(judged);
     for (int c = 0; c < 6; c++) {
         for (int r = 0; r < 6; r++) {
-            const int expected = in_block(6, 2, 3, c, r) ? 1 - before.play[c][r] : before.play[c][r];
+            const int expected =
+                puzzle::in_block(6, {2, 3}, c, r) ? 1 - before.play[c][r] : before.play[c][r];
             EXPECT_EQ(judged->play[c][r], expected) << "cell " << c << ", " << r;
         }
     }

@@ -12,24 +12,6 @@ namespace {
 
 constexpr int kLevelsPlayed = 5;
 
-// The label under the boards; the title shows "Level: 0" too, so not there.
-bool shows_level(const Shot &shot, int level) {
-    return shows_text(shot, 11, 410, "Level: " + std::to_string(level), kBlack) &&
-           !shows_centred_text(shot, 240, "MOUSE CLICK TO BEGIN", kBlack);
-}
-
-puzzle::Cells red_cells(const int (&board)[8][8], int size) {
-    puzzle::Cells cells = 0;
-    for (int c = 0; c < size; c++) {
-        for (int r = 0; r < size; r++) {
-            if (board[c][r] == 1) {
-                cells |= puzzle::cell_bit(c, r);
-            }
-        }
-    }
-    return cells;
-}
-
 struct ToolRun {
     int status = -1;
     std::string out, err;
@@ -42,7 +24,9 @@ protected:
     // The level's first steady picture: its boards, and the score it shows.
     Shot level_start(int level) {
         std::optional<Shot> shot = grab_until(
-            [&](const Shot &s) { return shows_level(s, level) && read_boards(s).has_value() && find_pointer(s); },
+            [&](const Shot &s) {
+                return shows_level_in_play(s, level) && read_boards(s).has_value() && find_pointer(s);
+            },
             30);
         if (!shot) {
             ADD_FAILURE() << "level " << level << " never showed";
@@ -53,12 +37,12 @@ protected:
 
     // Plays the level shown with its planned moves, solving it or not.
     void play_level(const Boards &boards, int level, bool solve) {
-        const puzzle::Cells play = red_cells(boards.play, boards.size);
-        const puzzle::Cells target = red_cells(boards.target, boards.size);
+        const puzzle::Cells play = play_cells(boards);
+        const puzzle::Cells target = target_cells(boards);
         const int budget = puzzle::move_budget(level);
-        const std::vector<puzzle::Centre> moves = solve
-                                                      ? puzzle::solving_moves(boards.size, play, target, budget)
-                                                      : puzzle::failing_moves(boards.size, play, target, budget);
+        const std::vector<puzzle::Centre> moves =
+            solve ? puzzle::solving_moves(boards.size, play, target, budget)
+                  : puzzle::failing_moves(boards.size, play, target, budget);
         ASSERT_EQ(static_cast<int>(moves.size()), budget) << "level " << level;
         for (const puzzle::Centre &move : moves) {
             point_at_cell(move.column, move.row);

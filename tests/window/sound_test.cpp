@@ -175,9 +175,10 @@ TEST_F(SoundOut, TitleIsSilentMusicStartsWithPlayAndMovesAreHeard) {
     EXPECT_EQ(playing.near_click, 0) << playing;
 
     // The move that solves the level.
-    const std::optional<Point> solution = solving_move(boards);
-    ASSERT_TRUE(solution);
-    point_at_cell(solution->x, solution->y);
+    const std::vector<puzzle::Centre> solution =
+        puzzle::solving_moves(6, play_cells(boards), target_cells(boards), 1);
+    ASSERT_EQ(solution.size(), 1u);
+    point_at_cell(solution.front().column, solution.front().row);
     playing.add(capture.fresh_frames(), silence);
     EXPECT_EQ(playing.near_click, 0) << "before the move: " << playing;
 
@@ -264,8 +265,7 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
     start_first_level();
     // Level 0 grants one move; whatever it does, level 1 follows.
     click();
-    EXPECT_TRUE(grab_until([](const Shot &s) { return shows_text(s, 11, 410, "Level: 1"); }, 30))
-        << "level 1 never showed";
+    EXPECT_TRUE(grab_until([](const Shot &s) { return shows_level(s, 1); }, 30)) << "level 1 never showed";
     EXPECT_EQ(game_stdout(), "00");
     press_escape();
     const std::optional<int> status = wait_for_exit(30);

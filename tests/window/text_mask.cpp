@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 namespace window {
 
-std::vector<std::string> text_mask(const std::string &text) {
+namespace {
+
+std::vector<std::string> draw_mask(const std::string &text) {
     // The library without a display is enough to draw into memory.
     static std::once_flag started;
     std::call_once(started, [] {
@@ -35,6 +38,17 @@ std::vector<std::string> text_mask(const std::string &text) {
     }
     destroy_bitmap(glyphs);
     return rows;
+}
+
+}  // namespace
+
+const std::vector<std::string> &text_mask(const std::string &text) {
+    static std::map<std::string, std::vector<std::string>> drawn;
+    auto found = drawn.find(text);
+    if (found == drawn.end()) {
+        found = drawn.emplace(text, draw_mask(text)).first;
+    }
+    return found->second;
 }
 
 }  // namespace window

@@ -6,7 +6,9 @@
 
 namespace window {
 
-// Eight rows of 8 * length characters: '#' where a glyph lights a pixel, '.' elsewhere.
-std::vector<std::string> text_mask(const std::string &text);
+// Eight rows of 8 * length characters: '#' where a glyph lights a pixel, '.'
+// elsewhere. Each text is drawn once and remembered, as a test reads the same
+// labels frame after frame.
+const std::vector<std::string> &text_mask(const std::string &text);
 
 }  // namespace window

@@ -1,5 +1,6 @@
-// stdout_launcher.cpp -- becomes the game with its standard output as a test
-// asks: left as given, closed, or a pipe whose reader has already gone.
+// stdout_launcher.cpp -- becomes the game, with the arguments it was given and
+// its standard output as a test asks: left as given, closed, or a pipe whose
+// reader has already gone. The window tests start every game through this.
 //
 // TWINFLIP_STDOUT=closed       the game starts with descriptor 1 closed
 // TWINFLIP_STDOUT=broken-pipe  descriptor 1 is a pipe with no reader left
@@ -10,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-int main() {
+int main(int, char **argv) {
     const char *mode = std::getenv("TWINFLIP_STDOUT");
     if (mode != nullptr && std::strcmp(mode, "closed") == 0) {
         close(1);
@@ -27,7 +28,7 @@ int main() {
     unsetenv("TWINFLIP_STDOUT");
     // The same process becomes the game, so whoever started us waits for and
     // kills the game itself.
-    char *const argv[] = {const_cast<char *>(TWINFLIP_REAL_GAME), nullptr};
+    argv[0] = const_cast<char *>(TWINFLIP_REAL_GAME);
     execv(argv[0], argv);
     std::perror("stdout_launcher: " TWINFLIP_REAL_GAME);
     return 127;

@@ -2,7 +2,7 @@
 // before it starts, or a pipe whose reader has already gone.
 #include <filesystem>
 
-#include "soak_window.h"
+#include "window_harness.h"
 
 namespace window {
 namespace {
@@ -13,12 +13,12 @@ struct OutputCase {
 };
 void PrintTo(const OutputCase &c, std::ostream *out) { *out << c.name; }
 
-class StandardOutput : public SoakWindow, public testing::WithParamInterface<OutputCase> {
+class StandardOutput : public GameWindow, public testing::WithParamInterface<OutputCase> {
 protected:
     void SetUp() override {
-        SoakWindow::SetUp();
+        GameWindow::SetUp();
         use_standard_sounds();
-        launch_with_stdout(GetParam().mode);
+        launch({}, GetParam().mode);
     }
 };
 
@@ -26,8 +26,9 @@ protected:
 // game must neither stop, nor die of SIGPIPE, nor write it into a file or
 // connection of its own that took descriptor 1.
 TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
-    start_first_level();
-    if (HasFailure()) {
+    try {
+        start_first_level();
+    } catch (const std::exception &stopped) {
         // The first pattern number is written as the first level is set up.
         if (game_.running()) {
             // Where did it go: a descriptor the game opened itself that took
@@ -36,12 +37,13 @@ TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
             std::error_code unreadable;
             const auto target =
                 std::filesystem::read_symlink("/proc/" + std::to_string(game_.pid()) + "/fd/1", unreadable);
-            FAIL() << "the game stopped when it set up the first level; its descriptor 1 is now "
+            FAIL() << stopped.what()
+                   << "; the game stopped when it set up the first level; its descriptor 1 is now "
                    << (unreadable ? "closed" : target.string());
         }
         const std::optional<int> status = wait_for_exit(1);
-        FAIL() << "the game ended when it set up the first level, with status " << status.value_or(-1)
-               << " (killed by signal n shows as -1 - n; SIGPIPE is 13)";
+        FAIL() << stopped.what() << "; the game ended when it set up the first level, with status "
+               << status.value_or(-1) << " (killed by signal n shows as -1 - n; SIGPIPE is 13)";
     }
     for (int level = 0; level < 2; level++) {
         const View verdict = play_plainly(level);
@@ -49,8 +51,8 @@ TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
         EXPECT_TRUE(verdict.finished) << "level " << level << " was solved, yet the game says it failed";
     }
     const View next = observe_play(2);
-    EXPECT_TRUE(shows_text(next.shot, 11, 440, "Failed: 0", kBlack));
-    EXPECT_EQ(next.moves, level_budget(2));
+    EXPECT_TRUE(shows_failures(next.shot, 0));
+    EXPECT_EQ(next.moves, puzzle::move_budget(2));
 
     press_escape();
     const std::optional<int> status = wait_for_exit(30);

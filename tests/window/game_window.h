@@ -1,0 +1,158 @@
+// game_window.h -- the fixture every real-window test builds on: an X server
+// of its own, a scratch folder, and the game run inside them; the window
+// grabbed and read back; the pointer steered and the buttons and keys pressed
+// with xdotool; and waits for what a player waits for.
+//
+// Helpers report a step that cannot go on with stop_test(): the test ends
+// there, whichever helper it was in.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "screen.h"
+
+// Xlib's connection and image, by name only (see GameWindow).
+struct _XDisplay;
+struct _XImage;
+
+namespace window {
+
+class GameWindow : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Copies the six generated sound files into the game's folder.
+    void use_standard_sounds();
+    // ALSA's default device for the game: silently discarded unless a
+    // capture file is given, then also written there raw.
+    void route_sound(const std::string &capture_file = "");
+    // Starts the game with these arguments and waits for its window to show
+    // the title. It is started through a launcher that first does to its
+    // standard output what `stdout_mode` says ("closed", "broken-pipe"), or
+    // leaves it to the harness's file ("").
+    void launch(const std::vector<std::string> &arguments = {}, const std::string &stdout_mode = "");
+
+    // The window, grabbed now (all of it, or a part); nothing if it is not on show.
+    std::optional<Shot> grab(int left = 0, int top = 0, int width = 640, int height = 480);
+    // Grabs the whole window every `poll_ms` until the condition holds for a
+    // shot or the time is up. Only a shot that the next grab repeats counts,
+    // so that it shows one whole frame, never the game caught halfway
+    // through drawing the next.
+    std::optional<Shot> grab_until(const std::function<bool(const Shot &)> &condition, double timeout_seconds,
+                                   int poll_ms = 1);
+    // One whole frame, as soon as the screen holds still long enough for two grabs.
+    std::optional<Shot> steady_grab();
+
+    // Runs xdotool on our display and waits for it; or starts it and returns.
+    void xdotool(const std::vector<std::string> &arguments);
+    std::unique_ptr<Child> xdotool_async(const std::vector<std::string> &arguments);
+
+    // Waits until the title has shown at least this many more frames, counted
+    // by the score meter's colour, which changes on every frame.
+    void wait_title_frames(int frames);
+    // Holds the left button long enough for a frame to see it, then waits
+    // long enough after the release for a frame to see that too.
+    void click(double after_release_seconds = 0.15);
+    // Starts the game from the title with a held click and waits for the
+    // first level's board; returns it.
+    Boards start_first_level();
+
+    // The library sees motion only while the real pointer is inside the
+    // window, and it lets the pointer wander there, warping it back to the
+    // window's middle only now and then. Where the real pointer is; whether a
+    // motion of (dx, dy) fits from there; moving it back to the middle (which
+    // the game takes as motion too); moving it by (dx, dy), or as far as the
+    // window lets the library see.
+    Point real_pointer();
+    bool room_for(int dx, int dy);
+    void recentre_real_pointer();
+    void move_real_pointer(int dx, int dy);
+    // The game's pointer glyph now, and once it has stopped moving.
+    std::optional<Point> pointer_glyph();
+    std::optional<Point> settled_pointer();
+    // Moves the game's pointer onto a play board cell in as few relative
+    // jumps as the window allows, each checked from a screenshot.
+    void point_at_cell(int column, int row);
+    // Moves the real pointer by (dx, dy) so many times, a step every 40 ms.
+    void push_pointer(int dx, int dy, int steps);
+    // Esc held long enough for a frame to see it, with the window focused.
+    void press_escape();
+    // What a window manager sends when the user closes the window.
+    void send_close_request();
+
+    // The next screen worth acting on while level `level` is played: a
+    // verdict on it, the closing screen, or its play board once the board
+    // has held still past the next click test and any flash (so no click is
+    // still on its way). The next level's board instead means its verdict
+    // went unseen.
+    View observe(int level, double timeout_seconds = 30);
+    // Level `level`'s play board once it holds still, after the verdict on
+    // the level before has gone; its own verdict first means a click from
+    // before it counted.
+    View observe_play(int level, double timeout_seconds = 30);
+    // Plays one level plainly: a solving move, one click each, until its verdict.
+    View play_plainly(int level);
+
+    // Writes to the progress log in the scratch folder, and to the test output.
+    void log(const std::string &line, bool to_output = false);
+    // Keeps the scratch folder, with this shot in it.
+    void keep_picture(const Shot &shot, const std::string &name);
+
+    std::string game_stdout() const;
+    std::string game_stderr() const;
+    // Waits for the game to end; its exit status.
+    std::optional<int> wait_for_exit(double timeout_seconds = 20);
+
+    // What the window tells a window manager about itself.
+    struct WindowFacts {
+        int width = 0, height = 0;
+        std::string name, class_name;         // WM_CLASS
+        bool has_icon = false;                // WM_HINTS names an icon pixmap...
+        int icon_width = 0, icon_height = 0;  // ...of this size
+        bool takes_close_requests = false;    // WM_PROTOCOLS holds WM_DELETE_WINDOW
+    };
+    WindowFacts window_facts();
+
+    // How often the player's waits (observe, pointing) look at the window:
+    // often enough to catch every frame of 50 ms, and no more, as the game
+    // needs the processor too.
+    int look_ms_ = 5;
+
+    std::unique_ptr<Xvfb> xvfb_;
+    std::unique_ptr<Scratch> scratch_;
+    Child game_;
+    // Xlib's connection and window, kept out of this header: Xlib's macros
+    // (None, Bool, Status) break GoogleTest's headers included after them.
+    ::_XDisplay *display_ = nullptr;
+    unsigned long window_ = 0;
+
+private:
+    // The first view `read` makes of a whole frame that is not a play
+    // frame, or a play view that a whole frame a little later repeats.
+    std::optional<View> settled_view(const std::function<std::optional<View>(const Shot &)> &read,
+                                     double timeout_seconds);
+    // Which level the last whole frame seen showed, for messages.
+    std::string shown_level() const;
+
+    std::ofstream log_;
+    // Grabs the shot's rectangle of the window into it; false if the window is not on show.
+    bool grab_into(Shot &shot);
+
+    // Shots grabbed into again and again: the whole window, twice, and the
+    // play board's corner where the pointer is looked for.
+    Shot grabs_[2] = {Shot(0, 0, 640, 480), Shot(0, 0, 640, 480)};
+    Shot pointer_area_{0, 0, 300, 300};
+    ::_XImage *whole_image_ = nullptr;
+    std::optional<Shot> last_seen_;
+};
+
+}  // namespace window
