@@ -340,7 +340,7 @@ void Soak::play_level(int level) {
                                        : "burst during the last move's flash"]++;
             } else {
                 // What it made shows in the next settled view: no wait after the release.
-                click(0);
+                click(0.1, 0);
                 what = "click";
             }
         }

@@ -314,10 +314,11 @@ void GameWindow::wait_title_frames(int frames) {
     }
 }
 
-void GameWindow::click(double after_release_seconds) {
-    std::ostringstream after;
+void GameWindow::click(double hold_seconds, double after_release_seconds) {
+    std::ostringstream hold, after;
+    hold << hold_seconds;
     after << after_release_seconds;
-    xdotool({"mousedown", "1", "sleep", "0.2", "mouseup", "1", "sleep", after.str()});
+    xdotool({"mousedown", "1", "sleep", hold.str(), "mouseup", "1", "sleep", after.str()});
 }
 
 Boards GameWindow::start_first_level() {
@@ -554,7 +555,7 @@ View GameWindow::play_plainly(int level) {
             view.boards.size, play_cells(view.boards), target_cells(view.boards), view.moves);
         const puzzle::Centre centre = plan.empty() ? puzzle::Centre{0, 0} : plan.front();
         point_at_cell(centre.column, centre.row);
-        click(0);
+        click(0.1, 0);
         view = observe(level);
     }
     return view;

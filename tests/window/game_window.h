@@ -59,9 +59,10 @@ protected:
     // Waits until the title has shown at least this many more frames, counted
     // by the score meter's colour, which changes on every frame.
     void wait_title_frames(int frames);
-    // Holds the left button long enough for a frame to see it, then waits
-    // long enough after the release for a frame to see that too.
-    void click(double after_release_seconds = 0.15);
+    // Holds the left button over a frame or more, then waits long enough
+    // after the release for a frame to see that too (a player that watches
+    // for the outcome itself need not).
+    void click(double hold_seconds = 0.2, double after_release_seconds = 0.15);
     // Starts the game from the title with a held click and waits for the
     // first level's board; returns it.
     Boards start_first_level();
