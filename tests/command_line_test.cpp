@@ -199,7 +199,9 @@ protected:
         ::testing::internal::CaptureStdout();
         bool going_on = run_frames(6) && click_cell({0, 0});
         while (going_on) {
-            for (const Centre &move : solving_moves(movleft)) {
+            const std::vector<Centre> moves = solving_moves(movleft);
+            ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << nivel / 2 << " cannot be solved";
+            for (const Centre &move : moves) {
                 going_on = going_on && click_cell(move);
             }
         }
