@@ -1,43 +1,26 @@
 // Sound for real: what the game sends to ALSA, captured to a file, and how
 // it copes with sound files that are missing or broken.
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
+#include "wav_file.h"
 #include "window_harness.h"
 
 namespace window {
 namespace {
 
-void put16(std::string &out, uint32_t value) {
-    out.push_back(static_cast<char>(value & 255));
-    out.push_back(static_cast<char>((value >> 8) & 255));
-}
-void put32(std::string &out, uint32_t value) {
-    put16(out, value & 0xffff);
-    put16(out, value >> 16);
-}
-
 // A mono 16-bit PCM WAV file; the data length in the header may be made to lie.
 std::string wav_file(uint32_t rate, const std::vector<int16_t> &samples,
                      std::optional<uint32_t> declared_data_length = std::nullopt) {
-    const uint32_t data_length = static_cast<uint32_t>(samples.size() * 2);
-    std::string out = "RIFF";
-    put32(out, 36 + data_length);
-    out += "WAVEfmt ";
-    put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
-    put32(out, rate);
-    put32(out, rate * 2);
-    put16(out, 2);
-    put16(out, 16);
-    out += "data";
-    put32(out, declared_data_length.value_or(data_length));
-    for (int16_t sample : samples) {
-        put16(out, static_cast<uint16_t>(sample));
+    std::string bytes = wav::file(rate, 1, 16, wav::sixteen_bit(samples));
+    if (declared_data_length) {
+        wav::overwrite(bytes, wav::kDataLengthAt, *declared_data_length, 4);
     }
-    return out;
+    return bytes;
 }
 
 // A square wave at the device's own rate, so the mixer copies it unchanged.
