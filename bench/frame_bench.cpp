@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_bench.cpp -- the cost of one frame's picture: the playfield, the
 // highlight and pointer, and presenting it, on the smallest and the largest
 // board, at the colour depths a desktop may have.

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # measure.sh -- twinflip side by side with two yardsticks, in one table.
 #
 # The game's pace is fixed by its rests: a frame is its drawing plus a 50 ms

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay_bench.cpp -- how long twinflip-code takes to play a whole game from
 // its replay: 150 levels, without a window, the way organisers check a code.
 //

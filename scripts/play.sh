@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # play.sh -- installs what is missing, builds twinflip and twinflip-code, and
 # starts the game.
 set -e

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # setup.sh -- installs the Debian packages twinflip needs that this machine
 # lacks. Sourced by play.sh, package.sh and test.sh with the group they need:
 #

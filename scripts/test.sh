@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # test.sh -- installs what is missing, builds twinflip twice (plain, and with
 # AddressSanitizer and UBSan) and runs every test against both builds.
 # Window tests start their own Xvfb; no screen or sound card is needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // main.cpp -- twinflip's entry point: reads the command line, starts the
 // library, runs the frames until Esc, and leaves.
 #include "command_line.h"

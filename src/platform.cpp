@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform.cpp -- the clock seam, bound to the library's rest().
 #include "platform.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // platform.h -- the machine's clock, the one service the game waits on. It is
 // a function pointer, so a test can play a whole game in a moment.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The move rule, the comparison and the pattern catalogue.
 #include "board/board.h"
 #include "board/patterns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The closing screen, and the competition code: what the screen shows, and
 // what a code reads back as.
 #include "game/competition_code.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame loop: Esc, the click latch, the title start, presses counted
 // however they fall between frames, flashes and verdicts, and the cell a move
 // lands on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole games, played from the title screen to the closing screen by a
 // scripted player, and the verdict on a level as the player sees it.
 #include "board/board.h"

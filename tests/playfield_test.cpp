@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The playfield picture, pixel by pixel: both boards ring by ring, the
 // separator, the score meter and its shimmer, the help text, the labels, and
 // the whole title frame against a stored picture.

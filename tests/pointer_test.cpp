@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pointer step: the mouse held inside the play board, the three-colour
 // frame around the cell under it, and the pointer glyph, pixel by pixel.
 #include "render/pointer.h"

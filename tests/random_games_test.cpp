@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Games played with random clicks anywhere, checked after every frame: the
 // rules hold whatever the player does.
 #include "board/board.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays: whole games recorded through the real input path and played back
 // from the file to the same score, pattern numbers and closing screen; the
 // file written again, byte for byte, while it plays; and files this game

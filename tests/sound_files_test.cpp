@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The six sound files the build makes: each reads back through the library's
 // own loader in a form the game can play, the cues start and end in silence,
 // and the music loops run round from their end into their start without a jump.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading sound files for real, through the library's WAV reader: a good file
 // loads whole, and a missing or broken one gives no sample and one line on
 // standard error naming it. Standard output belongs to the pattern numbers and

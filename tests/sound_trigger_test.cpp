@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // When each sound starts: silence on the title screen, the music with the
 // first level, a click before each move, the verdict's cue after it is shown.
 #include "game/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_icons.cpp -- turns twinflip's XPM icon into a PNG of any size for the
 // desktop's icon theme, so the XPM the window shows stays the one picture.
 // libXpm reads the XPM and libpng writes the PNG; the scaling is our own.

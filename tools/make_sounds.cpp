@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // make_sounds.cpp -- synthesises the game's six sound files: three music loops
 // and the click, finished and failed cues. No clock and no random seed: every
 // run writes the same bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // twinflip_code.cpp -- reads a competition code from twinflip's closing screen
 // back into the final score it carries, and plays a replay through to the
 // code it draws, so organisers can check a claimed score.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wav_file.cpp -- writing the plainest WAV file.
 #include "wav_file.h"
 

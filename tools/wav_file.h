@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // wav_file.h -- the plainest WAV file there is: a RIFF header, a 16-byte PCM
 // format chunk and one data chunk, nothing else. make_sounds writes the game's
 // six sounds with it, and the tests make their fixture files with it, so that

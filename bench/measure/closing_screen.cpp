@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // closing_screen.cpp -- the game's closing screen on its own, for measuring
 // what it costs while it waits for Esc. A real game reaches it only after 150
 // levels; this program starts the library as the game does, gives the score a

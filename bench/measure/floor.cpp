@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // floor.cpp -- the floor the game is measured against: the library started
 // exactly as the game starts it (less sound, which the floor never plays),
 // then nothing but an empty 640 by 480 picture shown every 50 ms until Esc.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // start_library.h -- the library started as the game starts it, less sound,
 // for the programs the game is measured against.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_probe.cpp -- how long a program takes from exec to showing its window.
 //
 //   window-probe [--keep] [--timeout SECONDS] [--stdout FILE] [--stderr FILE] -- command [args...]

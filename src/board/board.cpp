@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // board.cpp -- the grids, the move rule and the comparison.
 #include "board/board.h"
 

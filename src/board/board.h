@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // board.h -- the two grids, the board size and the move that flips a 3 by 3 block.
 #pragma once
 

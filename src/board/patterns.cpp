@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // patterns.cpp -- the ten target patterns, as the player sees them on the right.
 #include "board/patterns.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // patterns.h -- the catalogue of ten target patterns and the loader.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // code_tables.h -- the layout and character tables of the competition code.
 // Shared by the game, which writes codes, and twinflip-code, which reads them
 // back: change nothing here without changing both, or every earlier code dies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ending.cpp -- the closing screen: congratulations, the final score and a
 // twelve-character competition code that carries it.
 #include "game/ending.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ending.h -- the closing screen with the final score and the competition code.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame.cpp -- the frame: Esc, the click latch, the picture, then the title
 // screen or a move, and the pause that sets the game's pace.
 #include "game/frame.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame.h -- one frame of the game: the title phase until the first click,
 // then play, one move per fresh left click.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input.cpp -- left presses counted as the library reports them, the click
 // latch, Esc, the close button and the pointer; a replay in their place, and
 // a recording of whichever it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // input.h -- everything the player tells the game: the pointer, left presses
 // as the library reports them, the click latch, Esc and the window's close
 // button; or all of it played back from a replay, and written to one. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // level.cpp -- level set-up, the verdict on a level and the score.
 #include "game/level.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // level.h -- setting up levels, judging them and keeping the score.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay.cpp -- writing and reading the replay format. A replay is outside
 // input: it is read whole, checked line by line and refused with one line at
 // the first thing this game cannot have written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay.h -- a game written down: the seed of its random draws and what the
 // player did at each of the game's looks, in a small text format of our own.
 //

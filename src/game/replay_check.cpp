@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay_check.cpp -- a replay played through in memory: the library with
 // no display, a picture too small to cost anything, no sound and no waiting.
 #include "game/replay_check.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // replay_check.h -- a replay played through without a window, sound or
 // waits, as fast as the machine goes: how organisers check a game's code.
 #pragma once

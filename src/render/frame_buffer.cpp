@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_buffer.cpp -- the back buffer and presenting it.
 #include "render/frame_buffer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // frame_buffer.h -- the back buffer every picture is drawn into, and showing it.
 #pragma once
 

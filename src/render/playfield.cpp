@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // playfield.cpp -- the picture under everything: both boards, the separator,
 // the help text, the score meter and the status labels.
 #include "render/playfield.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // playfield.h -- drawing the boards, the separator, the help, the meter and the labels.
 #pragma once
 

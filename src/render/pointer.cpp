@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pointer.cpp -- holding the mouse on the play board, the cell highlight and
 // the pointer glyph.
 #include "render/pointer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pointer.h -- the game's own pointer and the highlight of the cell under it.
 #pragma once
 

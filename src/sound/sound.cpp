@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound.cpp -- finding and loading the sound files and playing them: music
 // on a loop, three short cues over it. Every sound starts at full volume, in
 // the centre, at its own pitch.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sound.h -- the four sample slots and every sound the game plays.
 #pragma once
 

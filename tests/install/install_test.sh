@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # install_test.sh -- installs the built game the two ways a person or a packager
 # does (a prefix of their own; a staging DESTDIR for a prefix elsewhere) and
 # checks what a desktop needs: the programs, the sounds, the icon in every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // soak_test.cpp -- a whole game in the real window, the game built with
 // AddressSanitizer and UBSan: a scripted player takes it through all 150
 // levels to the closing screen, and along the way pushes the pointer far off

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // headless.cpp -- the library started without a display, and the test seams.
 #include "support/headless.h"
 

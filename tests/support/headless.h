@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // headless.h -- a whole game in memory: no display, a memory bitmap for the
 // screen, a clock that only counts, recorded sounds, and mouse buttons that
 // reach the game as the library's input thread passes them on.

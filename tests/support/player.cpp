@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // player.cpp -- the scripted player's reading of the boards and its clicks.
 #include "support/player.h"
 

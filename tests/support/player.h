@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // player.h -- a scripted player for the headless game: reads both boards,
 // works out which blocks to click, and clicks them the way a person would,
 // one press and one release.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // puzzle.cpp -- the rules, the solver and the pattern numbers.
 #include "support/puzzle.h"
 

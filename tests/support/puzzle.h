@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // puzzle.h -- the game's rules as a player knows them, written down once for
 // every test that plays: which cells a move flips, how many moves a level
 // grants, a solver for the boards a test has read, and what the game prints

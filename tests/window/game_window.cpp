@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_window.cpp -- the fixture: Xvfb, the game, xdotool, grabbing the
 // window, steering the pointer and waiting for the screens a player acts on.
 #include "game_window.h"

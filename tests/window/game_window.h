@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // game_window.h -- the fixture every real-window test builds on: an X server
 // of its own, a scratch folder, and the game run inside them; the window
 // grabbed and read back; the pointer steered and the buttons and keys pressed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Presses at awkward moments in a real window: a press held through the
 // verdict and let go around the moment it ends, and a second click made while
 // the first one's move still flashes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playing in a real window: the start click, a move with its flash, the
 // verdict on the first level, a tap between frames, and leaving the game.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process.cpp -- children, Xvfb, scratch folders and waiting.
 #include "process.h"
 

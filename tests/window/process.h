@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // process.h -- the processes a window test runs: its own X server, the game
 // and the tools, each in a scratch folder; waiting on them with a poll; and
 // the one way a harness step that cannot go on ends the test.

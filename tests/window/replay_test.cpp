@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A game recorded in a real window and played back: the verifier reads the
 // same levels and score off the file as the screen showed, and the replay in
 // the window deals the same boards, whatever the mouse does meanwhile.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen.cpp -- reading the game's picture: cells, boards, pointer, labels,
 // meter, glyphs, and what a frame means to a player.
 #include "screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // screen.h -- the game's picture read back: a grabbed rectangle of its window,
 // where the game draws what (boards, labels, meter, pointer), and readings of
 // all of it, down to the glyphs of the library's built-in 8 by 8 font.

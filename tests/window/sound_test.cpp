@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sound for real: what the game sends to ALSA, captured to a file, and how
 // it copes with sound files that are missing or broken.
 #include <cstdint>

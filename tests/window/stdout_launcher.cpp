@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stdout_launcher.cpp -- becomes the game, with the arguments it was given and
 // its standard output as a test asks: left as given, closed, or a pipe whose
 // reader has already gone. The window tests start every game through this.

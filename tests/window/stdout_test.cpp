@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // stdout_test.cpp -- the game plays on whatever its standard output is: closed
 // before it starts, or a pipe whose reader has already gone.
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_mask.cpp -- which pixels of a text the library's built-in font lights,
 // so a screenshot can be checked against the very glyphs the game prints.
 #include "text_mask.h"

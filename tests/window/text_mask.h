@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // text_mask.h -- a text as the library's built-in 8 by 8 font draws it.
 #pragma once
 

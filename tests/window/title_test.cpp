@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title screen in a real window: what it shows, where the game holds its
 // pointer, how the window presents itself to the desktop, and what happens
 // with no display at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // window_harness.h -- the real game in a real window: each test starts its own
 // Xvfb, runs the game binary in a scratch folder, drives it with xdotool and
 // reads it back from screenshots of its window. The processes (process.h),
