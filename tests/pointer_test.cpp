@@ -17,8 +17,6 @@ namespace {
 
 // Painted over a whole bitmap before drawing: a pixel still holding it was not drawn on.
 constexpr Rgb kUntouched{1, 2, 3};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kGreen{0, 255, 0};
 
 void fill_untouched(BITMAP *bitmap) {
     clear_to_color(bitmap, makecol(kUntouched.r, kUntouched.g, kUntouched.b));

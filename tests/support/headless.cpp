@@ -78,10 +78,6 @@ const auto *const kLibrary = ::testing::AddGlobalTestEnvironment(new LibraryWith
 
 }  // namespace
 
-std::ostream &operator<<(std::ostream &out, const Rgb &colour) {
-    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
-}
-
 Rgb pixel_at(BITMAP *bitmap, int x, int y) {
     const int value = getpixel(bitmap, x, y);
     return {getr(value), getg(value), getb(value)};

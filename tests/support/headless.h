@@ -12,19 +12,10 @@
 #include <string>
 #include <vector>
 
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb &other) const { return r == other.r && g == other.g && b == other.b; }
-    bool operator!=(const Rgb &other) const { return !(*this == other); }
-};
-std::ostream &operator<<(std::ostream &out, const Rgb &colour);
+#include "support/rgb.h"
 
 // The colour of a pixel, whatever the bitmap's packing.
 Rgb pixel_at(BITMAP *bitmap, int x, int y);
-
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kNavy{0, 0, 128};
 
 // Every sound call the game made, in order, as "load musica.wav",
 // "play musica.wav loop", "play change.wav once", "stop musica.wav".

@@ -10,10 +10,6 @@
 
 namespace window {
 
-std::ostream &operator<<(std::ostream &out, const Rgb &colour) {
-    return out << "(" << colour.r << ", " << colour.g << ", " << colour.b << ")";
-}
-
 std::ostream &operator<<(std::ostream &out, const Point &point) {
     return out << "(" << point.x << ", " << point.y << ")";
 }

@@ -10,24 +10,9 @@
 #include <vector>
 
 #include "support/puzzle.h"
+#include "support/rgb.h"
 
 namespace window {
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb &other) const { return r == other.r && g == other.g && b == other.b; }
-    bool operator!=(const Rgb &other) const { return !(*this == other); }
-};
-std::ostream &operator<<(std::ostream &out, const Rgb &colour);
-
-constexpr Rgb kBlack{0, 0, 0};
-constexpr Rgb kWhite{255, 255, 255};
-constexpr Rgb kNavy{0, 0, 128};
-constexpr Rgb kYellow{255, 255, 0};
-constexpr Rgb kGreen{0, 255, 0};
-// The middle of a cell: the lightest ring of a blue (0) and of a red (1) cell.
-constexpr Rgb kBlueMiddle{192, 192, 255};
-constexpr Rgb kRedMiddle{255, 192, 192};
 
 struct Point {
     int x, y;
