@@ -81,8 +81,6 @@ protected:
     // the window, the library taking each push as motion, until the game's
     // pointer rests at the board's corner that way; that cell.
     Centre push_far(int sign_x, int sign_y, int size);
-    // Waits for a move's flash to show white on a cell, the button held.
-    bool wait_for_flash(const Centre &cell, double timeout_seconds);
     // What one action did: it made between `fewest` and `most` moves, all on `cell`.
     void check_step(const View &before, const View &after, const Centre &cell, int fewest, int most,
                     const std::string &what);
@@ -94,11 +92,7 @@ protected:
         stop_test(message);
     }
     // Runs the organisers' tool; its exit status, standard output and error.
-    struct ToolRun {
-        std::optional<int> status;
-        std::string out, err;
-    };
-    ToolRun run_code_tool(const std::vector<std::string> &arguments);
+    Finished run_code_tool(const std::vector<std::string> &arguments);
 
     int score_ = 0;
     int failures_ = 0;
@@ -132,26 +126,10 @@ Centre Soak::push_far(int sign_x, int sign_y, int size) {
     stop_test(message.str());
 }
 
-bool Soak::wait_for_flash(const Centre &cell, double timeout_seconds) {
-    const Point corner = {kBoardOrigin + kCellPitch * cell.column, kBoardOrigin + kCellPitch * cell.row};
-    return wait_until(
-        [&] {
-            std::optional<Shot> shot = grab(corner.x, corner.y, 33, 33);
-            return shot && play_cell(*shot, cell.column, cell.row) == 2;
-        },
-        timeout_seconds, 1);
-}
-
-Soak::ToolRun Soak::run_code_tool(const std::vector<std::string> &arguments) {
+Finished Soak::run_code_tool(const std::vector<std::string> &arguments) {
     std::vector<std::string> argv = {TWINFLIP_CODE_TOOL};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    Child tool;
-    tool.start(argv, environment_with({}), "", scratch_->path("tool.out"), scratch_->path("tool.err"));
-    ToolRun run;
-    run.status = tool.wait(120);
-    run.out = read_file(scratch_->path("tool.out"));
-    run.err = read_file(scratch_->path("tool.err"));
-    return run;
+    return run_to_end(argv, *scratch_, "tool", 120);
 }
 
 void Soak::check_step(const View &before, const View &after, const Centre &cell, int fewest, int most,
@@ -405,7 +383,7 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     EXPECT_EQ(*shown, score_) << "the verdicts added up to " << score_;
 
     // The organisers' verifier reads the score back from the code.
-    const ToolRun read_back = run_code_tool({*code});
+    const Finished read_back = run_code_tool({*code});
     EXPECT_EQ(read_back.status, std::optional<int>(0)) << read_back.err;
     EXPECT_EQ(read_back.out, std::to_string(*shown) + "\n") << "code " << *code;
 
@@ -422,13 +400,13 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
 
     // The game's recording, played back by the verifier, reaches the very
     // code the closing screen showed; a code one character off is refused.
-    const ToolRun replayed = run_code_tool({"--replay", replay_file(), *code});
+    const Finished replayed = run_code_tool({"--replay", replay_file(), *code});
     EXPECT_EQ(replayed.status, std::optional<int>(0)) << replayed.err;
     EXPECT_EQ(replayed.out, "levels played: " + std::to_string(kLevels) +
                                 "\nscore: " + std::to_string(*shown) + "\ncode: " + *code + "\n")
         << replayed.err;
     const std::string other = edited(*code);
-    const ToolRun refused = run_code_tool({"--replay", replay_file(), other});
+    const Finished refused = run_code_tool({"--replay", replay_file(), other});
     EXPECT_EQ(refused.status, std::optional<int>(2)) << refused.out << refused.err;
     EXPECT_NE(refused.err.find("'" + other + "'"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");

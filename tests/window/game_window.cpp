@@ -322,6 +322,28 @@ void GameWindow::click(double hold_seconds, double after_release_seconds) {
     xdotool({"mousedown", "1", "sleep", hold.str(), "mouseup", "1", "sleep", after.str()});
 }
 
+bool GameWindow::wait_for_flash(const puzzle::Centre &cell, double timeout_seconds) {
+    const Point corner = {kBoardOrigin + kCellPitch * cell.column, kBoardOrigin + kCellPitch * cell.row};
+    return wait_until(
+        [&] {
+            std::optional<Shot> shot = grab(corner.x, corner.y, 33, 33);
+            return shot && play_cell(*shot, cell.column, cell.row) == 2;
+        },
+        timeout_seconds, 1);
+}
+
+Shot GameWindow::level_in_play(int level) {
+    std::optional<Shot> shot = grab_until(
+        [&](const Shot &s) {
+            return shows_level_in_play(s, level) && read_boards(s).has_value() && find_pointer(s);
+        },
+        30);
+    if (!shot) {
+        stop_test("level " + std::to_string(level) + " never showed in play");
+    }
+    return *shot;
+}
+
 Boards GameWindow::start_first_level() {
     wait_title_frames(6);
     click();

@@ -84,8 +84,13 @@ protected:
     // Moves the game's pointer onto a play board cell in as few relative
     // jumps as the window allows, each checked from a screenshot.
     void point_at_cell(int column, int row);
+    // Whether a move's flash shows white on the play cell within the time.
+    bool wait_for_flash(const puzzle::Centre &cell, double timeout_seconds);
     // Moves the real pointer by (dx, dy) so many times, a step every 40 ms.
     void push_pointer(int dx, int dy, int steps);
+    // Level `level`'s first whole frame in play (the title shows "Level: 0"
+    // too): its boards readable and the pointer on show.
+    Shot level_in_play(int level);
     // Esc held long enough for a frame to see it, with the window focused.
     void press_escape();
     // What a window manager sends when the user closes the window.

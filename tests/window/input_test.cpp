@@ -17,11 +17,6 @@ bool shows_moves_left(const Shot &shot, int size, int moves) {
     return read_moves_left(shot, size) == std::optional<int>(moves);
 }
 
-bool shows_verdict(const Shot &shot, int level) {
-    return shows_centred_text(shot, 230, "LEVEL " + std::to_string(level) + " FINISHED", kBlack) ||
-           shows_centred_text(shot, 230, "FAILED", kBlack);
-}
-
 bool flashing(const Shot &shot, int size) {
     for (int c = 0; c < size; c++) {
         for (int r = 0; r < size; r++) {
@@ -40,16 +35,8 @@ protected:
         launch();
     }
 
-    // Waits for a level's board, once it holds still; its boards.
-    Boards level_on_screen(int level) {
-        std::optional<Shot> shot = grab_until(
-            [&](const Shot &s) {
-                return shows_level_in_play(s, level) && read_boards(s).has_value() && find_pointer(s);
-            },
-            30);
-        EXPECT_TRUE(shot) << "level " << level << " never showed";
-        return shot ? *read_boards(*shot) : Boards{};
-    }
+    // A level's boards, once it shows in play.
+    Boards level_on_screen(int level) { return *read_boards(level_in_play(level)); }
 
     // Watches the level for a while: every frame must show its whole budget,
     // no flash and no verdict, as no one has made a move on it.
@@ -127,13 +114,7 @@ TEST_P(SecondClickInTheFlash, MakesTheLevelsSecondMove) {
     ASSERT_TRUE(cell);
 
     xdotool({"mousedown", "1"});
-    const bool flashed = wait_until(
-        [&] {
-            std::optional<Shot> now = grab(10, 10, 32 * before.size, 32 * before.size);
-            return now && play_cell(*now, cell->x, cell->y) == 2;
-        },
-        2, 1);
-    ASSERT_TRUE(flashed) << "the first click never flashed";
+    ASSERT_TRUE(wait_for_flash({cell->x, cell->y}, 2)) << "the first click never flashed";
     xdotool({"mouseup", "1", "mousedown", "1", "sleep", std::to_string(GetParam()), "mouseup", "1"});
 
     // The same block twice: the verdict shows the board as it was scrambled.

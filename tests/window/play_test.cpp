@@ -18,12 +18,6 @@ protected:
     }
 };
 
-// The first line of either verdict on level 0, white on its black box.
-bool shows_verdict(const Shot &shot) {
-    return shows_centred_text(shot, 230, "LEVEL 0 FINISHED", kBlack) ||
-           shows_centred_text(shot, 230, "FAILED", kBlack);
-}
-
 TEST_F(Play, HeldClickAfterTheSixthTitleFrameStartsTheFirstLevel) {
     const Boards boards = start_first_level();
     ASSERT_EQ(boards.size, 6);
@@ -105,7 +99,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
         flash = first_flash;
     }
     ASSERT_TRUE(flash) << "no frame showed the move's flash";
-    std::optional<Shot> verdict = grab_until(shows_verdict, 30);
+    std::optional<Shot> verdict = grab_until([](const Shot &s) { return shows_verdict(s, 0); }, 30);
     ASSERT_TRUE(press->wait(10));
     ASSERT_TRUE(verdict) << "no frame showed a verdict";
     EXPECT_TRUE(shows_centred_text(*verdict, 230, GetParam().solve ? "LEVEL 0 FINISHED" : "FAILED", kBlack));
@@ -178,7 +172,7 @@ TEST_F(Play, TapBetweenFramesMakesAMove) {
     ASSERT_EQ(before.size, 6);
     point_at_cell(2, 3);
     xdotool({"click", "1"});
-    std::optional<Shot> verdict = grab_until(shows_verdict, 30);
+    std::optional<Shot> verdict = grab_until([](const Shot &s) { return shows_verdict(s, 0); }, 30);
     ASSERT_TRUE(verdict) << "the tap made no move";
     std::optional<Boards> judged = read_boards(*verdict);
     ASSERT_TRUE(judged);

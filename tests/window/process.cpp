@@ -165,6 +165,17 @@ void write_file(const std::string &path, const std::string &contents) {
     out << contents;
 }
 
+Finished run_to_end(const std::vector<std::string> &argv, const Scratch &scratch, const std::string &name,
+                    double timeout_seconds) {
+    Child program;
+    program.start(argv, environment_with({}), "", scratch.path(name + ".out"), scratch.path(name + ".err"));
+    Finished finished;
+    finished.status = program.wait(timeout_seconds);
+    finished.out = read_file(scratch.path(name + ".out"));
+    finished.err = read_file(scratch.path(name + ".err"));
+    return finished;
+}
+
 std::optional<std::string> sanitizer_report(const std::string &error_output) {
     for (const char *marker : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
                                "UndefinedBehaviorSanitizer", "AddressSanitizer:DEADLYSIGNAL"}) {

@@ -85,6 +85,16 @@ private:
     bool keep_ = false;
 };
 
+// What a program run to its end left: its exit status (nothing when it was
+// still running after the timeout, and was killed), its standard output and
+// its standard error, kept in the scratch folder as NAME.out and NAME.err.
+struct Finished {
+    std::optional<int> status;
+    std::string out, err;
+};
+Finished run_to_end(const std::vector<std::string> &argv, const Scratch &scratch, const std::string &name,
+                    double timeout_seconds);
+
 // The generated sound files, by name.
 extern const char *const kSoundNames[6];
 std::string sound_source(const std::string &name);

@@ -13,28 +13,9 @@ namespace {
 
 constexpr int kLevelsPlayed = 5;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
 class Replays : public GameWindow {
 protected:
     std::string replay_file() const { return scratch_->path("game.replay"); }
-
-    // The level's first steady picture: its boards, and the score it shows.
-    Shot level_start(int level) {
-        std::optional<Shot> shot = grab_until(
-            [&](const Shot &s) {
-                return shows_level_in_play(s, level) && read_boards(s).has_value() && find_pointer(s);
-            },
-            30);
-        if (!shot) {
-            ADD_FAILURE() << "level " << level << " never showed";
-            return Shot(0, 0, 1, 1);
-        }
-        return *shot;
-    }
 
     // Plays the level shown with its planned moves, solving it or not.
     void play_level(const Boards &boards, int level, bool solve) {
@@ -51,15 +32,8 @@ protected:
         }
     }
 
-    ToolRun verify() {
-        Child tool;
-        tool.start({TWINFLIP_CODE_TOOL, "--replay", replay_file()}, environment_with({}), "",
-                   scratch_->path("code.out"), scratch_->path("code.err"));
-        ToolRun run;
-        run.status = tool.wait(60).value_or(-1000);
-        run.out = read_file(scratch_->path("code.out"));
-        run.err = read_file(scratch_->path("code.err"));
-        return run;
+    Finished verify() {
+        return run_to_end({TWINFLIP_CODE_TOOL, "--replay", replay_file()}, *scratch_, "code", 60);
     }
 };
 
@@ -68,12 +42,12 @@ TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
     start_first_level();
     std::vector<Boards> dealt;
     for (int level = 0; level < kLevelsPlayed; level++) {
-        const std::optional<Boards> boards = read_boards(level_start(level));
+        const std::optional<Boards> boards = read_boards(level_in_play(level));
         ASSERT_TRUE(boards);
         dealt.push_back(*boards);
         play_level(*boards, level, level != 2);
     }
-    const Shot last = level_start(kLevelsPlayed);
+    const Shot last = level_in_play(kLevelsPlayed);
     dealt.push_back(*read_boards(last));
     press_escape();
     ASSERT_EQ(wait_for_exit(), 0) << game_stderr();
@@ -81,7 +55,7 @@ TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
     ASSERT_EQ(played_output.size(), static_cast<size_t>(kLevelsPlayed + 1));
 
     // The verifier, on the file as the game left it.
-    const ToolRun run = verify();
+    const Finished run = verify();
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string score_line = run.out.substr(0, run.out.find("\ncode:"));
@@ -100,7 +74,7 @@ TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
     write_file(scratch_->path("stdout.txt"), "");
     launch({"--replay", replay_file()});
     for (int level = 0; level <= kLevelsPlayed; level++) {
-        const Shot start = level_start(level);
+        const Shot start = level_in_play(level);
         const std::optional<Boards> boards = read_boards(start);
         ASSERT_TRUE(boards);
         for (int c = 0; c < boards->size; c++) {

@@ -253,6 +253,11 @@ bool shows_level_in_play(const Shot &shot, int level) {
     return shows_level(shot, level) && !shows_centred_text(shot, 240, "MOUSE CLICK TO BEGIN", kBlack);
 }
 
+bool shows_verdict(const Shot &shot, int level) {
+    return shows_centred_text(shot, 230, "LEVEL " + std::to_string(level) + " FINISHED", kBlack) ||
+           shows_centred_text(shot, 230, "FAILED", kBlack);
+}
+
 std::optional<int> read_moves_left(const Shot &shot, int size) {
     // No level grants more than four moves.
     for (int moves = 0; moves <= 4; moves++) {

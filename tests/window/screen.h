@@ -104,6 +104,9 @@ bool shows_level(const Shot &shot, int level);
 bool shows_failures(const Shot &shot, int failures);
 // The level label while a level is played: the title shows "Level: 0" too.
 bool shows_level_in_play(const Shot &shot, int level);
+// The first line of either verdict on level `level`, white on its black box:
+// "LEVEL n FINISHED", or "FAILED", which names no level.
+bool shows_verdict(const Shot &shot, int level);
 // The "Moves left" label under a play board of `size` cells.
 std::optional<int> read_moves_left(const Shot &shot, int size);
 
