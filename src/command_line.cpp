@@ -3,65 +3,81 @@
 // way they answer.
 #include "command_line.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 
 const char kGameUsage[] =
-    "usage: twinflip [--record FILE] [--replay FILE] | --help | --version\n"
+    "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n"
+    "       twinflip --replay FILE [--speed N] [--scale N|auto]\n"
+    "       twinflip --scores | -h | --help | -V | --version\n"
     "A puzzle game in a window: click a block of the left board to flip it and\n"
     "its neighbours until the board matches the right one. Esc leaves.\n"
-    "  --record FILE  write a replay of the game to FILE\n"
-    "  --replay FILE  show the game that FILE holds; Esc ends it\n"
+    "  --scale N|auto  draw every pixel as an N by N block (N from 1 to 4), or\n"
+    "                  as large as the desktop has room for\n"
+    "  --record FILE   also write a replay of the game to FILE, a new file\n"
+    "  --no-history    keep no replay and no score of this game\n"
+    "  --replay FILE   show the game that FILE holds; Esc ends it\n"
+    "  --speed N       show the replay N times faster (1 to 16)\n"
+    "  --scores        list the best games kept and the latest, and exit\n"
+    "Every game is kept in ~/.local/share/twinflip unless --no-history.\n"
     "The manual page twinflip(6) tells more.\n";
 
 const char kVerifierUsage[] =
-    "usage: twinflip-code [--help | --version] CODE\n"
-    "       twinflip-code --replay FILE [CODE]\n"
+    "usage: twinflip-code CODE\n"
+    "       twinflip-code --replay FILE [CODE] [--summary]\n"
+    "       twinflip-code -h | --help | -V | --version\n"
     "Prints the final score that a competition code from twinflip's closing\n"
-    "screen carries. A code the game cannot have written is refused with exit\n"
-    "status 2. Upper and lower case differ. With --replay, plays the game that\n"
-    "FILE holds and prints its levels, score and code; given a CODE too, exits\n"
-    "0 only when the replay draws exactly that code. The manual page\n"
-    "twinflip-code(6) tells more.\n";
+    "screen carries. Upper and lower case differ. With --replay, plays the\n"
+    "game that FILE holds without a window and prints its levels, score and\n"
+    "code; given a CODE too, checks that the replay draws exactly that code.\n"
+    "  --summary  print how the game was played instead, level by level, as a\n"
+    "             tab-separated table\n"
+    "Exit status: 0 the code (or the finished replay) holds, 1 it is refused,\n"
+    "2 trouble (a wrong command line, a file that cannot be read).\n"
+    "The manual page twinflip-code(6) tells more.\n";
 
 namespace {
 
-bool is_file_option(const std::vector<std::string> &file_options, const std::string &option) {
-    for (const std::string &known : file_options) {
-        if (option == known) {
-            return true;
+const Option *find_option(const std::vector<Option> &options, const std::string &name) {
+    for (const Option &option : options) {
+        if (name == option.name) {
+            return &option;
         }
     }
-    return false;
+    return nullptr;
 }
 
 }  // namespace
 
 CommandLine read_command_line(int argc, const char *const *argv, size_t most_operands,
-                              const std::vector<std::string> &file_options) {
+                              const std::vector<Option> &options) {
     CommandLine line;
     bool options_ended = false;
     for (int i = 1; i < argc && line.request == Request::kRun; i++) {
         const std::string argument = argv[i];
         const bool option = !options_ended && argument.size() > 1 && argument[0] == '-';
         const std::string name = argument.substr(0, argument.find('='));
+        const Option *known = option ? find_option(options, name) : nullptr;
         if (option && argument == "--") {
             options_ended = true;
-        } else if (option && is_file_option(file_options, name)) {
+        } else if (known != nullptr && known->value != nullptr) {
             const bool joined = name.size() < argument.size();
-            const bool file_follows = joined || i + 1 < argc;
-            const std::string file = joined ? argument.substr(name.size() + 1) : file_follows ? argv[++i] : "";
-            if (!file_follows || file.empty()) {
+            const bool value_follows = joined || i + 1 < argc;
+            const std::string value = joined ? argument.substr(name.size() + 1) : value_follows ? argv[++i] : "";
+            if (!value_follows || value.empty()) {
                 line.request = Request::kMistake;
-                line.mistake = "option '" + name + "' needs a file";
-            } else if (line.files.count(name) != 0) {
+                line.mistake = "option '" + name + "' needs " + known->value;
+            } else if (line.values.count(name) != 0) {
                 line.request = Request::kMistake;
                 line.mistake = "option '" + name + "' given twice";
             } else {
-                line.files[name] = file;
+                line.values[name] = value;
             }
-        } else if (option && argument == "--help") {
+        } else if (known != nullptr && argument == name) {
+            line.flags.insert(name);
+        } else if (option && (argument == "--help" || argument == "-h")) {
             line.request = Request::kHelp;
-        } else if (option && argument == "--version") {
+        } else if (option && (argument == "--version" || argument == "-V")) {
             line.request = Request::kVersion;
         } else if (option) {
             line.request = Request::kMistake;
@@ -76,19 +92,38 @@ CommandLine read_command_line(int argc, const char *const *argv, size_t most_ope
     return line;
 }
 
+int refuse_command_line(const char *program, const std::string &mistake) {
+    std::fprintf(stderr, "%s: %s (%s --help shows the usage)\n", program, mistake.c_str(), program);
+    return kUsageStatus;
+}
+
 int answer_command_line(const CommandLine &line, const char *program, const char *usage) {
     switch (line.request) {
         case Request::kHelp:
             std::fputs(usage, stdout);
-            return 0;
+            break;
         case Request::kVersion:
             std::printf("%s %s\n", program, TWINFLIP_VERSION);
-            return 0;
-        case Request::kMistake:
-            std::fprintf(stderr, "%s: %s (%s --help shows the usage)\n", program, line.mistake.c_str(), program);
-            return kUsageStatus;
-        case Request::kRun:
             break;
+        case Request::kMistake: return refuse_command_line(program, line.mistake);
+        case Request::kRun: break;
     }
-    return 0;
+    return standard_output_written(program) ? 0 : kUsageStatus;
+}
+
+bool standard_output_written(const char *program) {
+    // A failed write may show only when the buffer is flushed, or only when
+    // the stream is closed (a full disk answers the last block late).
+    errno = 0;
+    const bool failed_before = std::ferror(stdout) != 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int flush_error = errno;
+    const bool closed = std::fclose(stdout) == 0;
+    if (failed_before || !flushed || !closed) {
+        const int reason = flush_error != 0 ? flush_error : errno;
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
+                     reason != 0 ? std::strerror(reason) : "write error");
+        return false;
+    }
+    return true;
 }

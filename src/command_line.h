@@ -5,47 +5,71 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 enum class Request {
-    kRun,      // do the program's own work with the operands
-    kHelp,     // --help: print the usage on standard output, exit 0
-    kVersion,  // --version: print the name and version, exit 0
+    kRun,      // do the program's own work with the operands and options
+    kHelp,     // -h, --help: print the usage on standard output, exit 0
+    kVersion,  // -V, --version: print the name and version, exit 0
     kMistake,  // an option or argument the program does not take: exit 2
+};
+
+// An option a program takes: a flag ("--scores"), or one followed by a value
+// ("--record FILE"), whose kind the refusal of a missing value names.
+struct Option {
+    const char *name;
+    const char *value = nullptr;  // "a file", "a scale": null for a flag
 };
 
 struct CommandLine {
     Request request = Request::kRun;
-    std::vector<std::string> operands;        // the arguments that are not options, in order
-    std::map<std::string, std::string> files;  // each file option given, with its file
-    std::string mistake;                       // what is wrong, in one line, for kMistake
+    std::vector<std::string> operands;         // the arguments that are not options, in order
+    std::map<std::string, std::string> values;  // each option given with a value, and its value
+    std::set<std::string> flags;                // each flag given
+    std::string mistake;                        // what is wrong, in one line, for kMistake
 
-    // The file given with an option ("--record"), or null when it was not given.
-    const char *file(const std::string &option) const {
-        const auto given = files.find(option);
-        return given == files.end() ? nullptr : given->second.c_str();
+    // The value given with an option ("--record"), or null when it was not given.
+    const char *value(const std::string &option) const {
+        const auto given = values.find(option);
+        return given == values.end() ? nullptr : given->second.c_str();
     }
+    bool has(const std::string &flag) const { return flags.count(flag) != 0; }
 };
 
 // What --help prints for the game and for twinflip-code.
 extern const char kGameUsage[];
 extern const char kVerifierUsage[];
 
-// The exit status of a command line the program cannot follow.
+// Exit statuses shared by every twinflip program, as checking tools use
+// them: 0 for yes (or plain success), 1 for no, 2 for trouble (a command
+// line the program cannot follow, a file it cannot read).
+constexpr int kRefusedStatus = 1;
 constexpr int kUsageStatus = 2;
 
 // Reads the arguments after the program's name. Options come before, after
 // or between operands; "--" ends the options. A program takes at most
-// most_operands operands, and the file_options it names, each once, with a
-// file as the next argument or after '=' ("--record game.replay",
+// most_operands operands, and the options it names, each once; an option's
+// value follows as the next argument or after '=' ("--record game.replay",
 // "--record=game.replay"). Reading stops at the first argument that is not
-// one to keep: --help, --version or a mistake, whichever comes first.
+// one to keep: -h/--help, -V/--version or a mistake, whichever comes first.
 CommandLine read_command_line(int argc, const char *const *argv, size_t most_operands,
-                              const std::vector<std::string> &file_options = {});
+                              const std::vector<Option> &options = {});
 
 // Answers a request other than kRun the same way for every twinflip
 // program: the usage or "<program> <version>" on standard output and 0, or
 // one line on standard error and kUsageStatus. Returns the exit status.
 int answer_command_line(const CommandLine &line, const char *program, const char *usage);
+
+// Refuses the command line with one line on standard error, as a mistake
+// found while reading it is refused. Returns kUsageStatus.
+int refuse_command_line(const char *program, const std::string &mistake);
+
+// Flushes standard output and closes it, as the GNU tools do before they
+// exit: a write that failed (a full disk, a closed pipe) is reported on
+// standard error, and then the program must not say it succeeded. True when
+// all that was written arrived.
+bool standard_output_written(const char *program);

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/replay.h"
+#include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
 
@@ -22,6 +23,9 @@
 
 // The library shows this XPM image as the window's icon.
 extern "C" void *allegro_icon;
+// The library's lock on its X connection and its state (xwin.h).
+extern "C" void _xwin_lock(BITMAP *bitmap);
+extern "C" void _xwin_unlock(BITMAP *bitmap);
 
 namespace {
 
@@ -51,14 +55,60 @@ void hold_standard_streams_open() {
 
 // The replay to show and the file to record into, from the command line.
 // Both are settled before the window opens, so a mistake costs nothing.
+// So is the window's scale: a number, or "auto" for what the desktop fits.
 Replay shown_replay;
 bool showing_replay;
 FILE *recording;
 const char *recording_path;
+bool scale_to_the_desktop;
+
+// False, having said why on standard error, for a scale the game has not.
+bool read_scale(const CommandLine &line) {
+    const char *text = line.value("--scale");
+    if (text == nullptr) {
+        return true;
+    }
+    if (std::strcmp(text, "auto") == 0) {
+        scale_to_the_desktop = true;
+        return true;
+    }
+    const bool one_digit = std::strlen(text) == 1 && text[0] >= '1' && text[0] - '0' <= kLargestScale;
+    if (!one_digit) {
+        refuse_command_line("twinflip", "the scale is a whole number from 1 to " + std::to_string(kLargestScale) +
+                                            " or 'auto', not '" + text + "'");
+        return false;
+    }
+    use_window_scale(text[0] - '0');
+    return true;
+}
+
+// False, having said why on standard error, for a speed the game has not or
+// a speed without a replay to show at it.
+bool read_speed(const CommandLine &line) {
+    const char *text = line.value("--speed");
+    if (text == nullptr) {
+        return true;
+    }
+    if (line.value("--replay") == nullptr) {
+        refuse_command_line("twinflip", "option '--speed' goes with '--replay': only a replay can go faster");
+        return false;
+    }
+    char *end = nullptr;
+    errno = 0;
+    const long speed = std::strtol(text, &end, 10);
+    const bool plain_number = text[0] >= '1' && text[0] <= '9' && *end == '\0' && errno == 0;
+    if (!plain_number || speed > static_cast<long>(kFastestSpeed)) {
+        refuse_command_line("twinflip", "the speed is a whole number from 1 to " + std::to_string(kFastestSpeed) +
+                                            ", not '" + text + "'");
+        return false;
+    }
+    use_game_speed(static_cast<unsigned int>(speed));
+    return true;
+}
 
 // False, having said why on standard error, when either file will not do.
 bool open_replay_files(const CommandLine &line) {
-    if (const char *path = line.file("--replay")) {
+    if (const char *path = line.value("--replay")) {
         std::string problem;
         if (!read_replay_file(path, shown_replay, problem)) {
             std::fprintf(stderr, "twinflip: replay '%s' %s\n", path, problem.c_str());
@@ -66,7 +116,7 @@ bool open_replay_files(const CommandLine &line) {
         }
         showing_replay = true;
     }
-    if (const char *path = line.file("--record")) {
+    if (const char *path = line.value("--record")) {
         recording = std::fopen(path, "w");
         if (recording == nullptr) {
             std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s\n", path, std::strerror(errno));
@@ -89,6 +139,23 @@ void close_recording() {
 void init();
 void deinit();
 
+namespace {
+
+// Installing the mouse centres the library's pointer, and with it the
+// library's X driver enters, for a moment, the mode in which it reads motion
+// as relative and keeps pulling the system pointer back to the window's
+// middle, then moves it to where it has counted. Nothing in the game asks
+// for that mode: the mouse is read where the player has it, so the mode is
+// left at once. The library's pointer then follows the system pointer's
+// every motion over the window.
+void let_the_system_pointer_go() {
+    _xwin_lock(nullptr);
+    _xwin.mouse_warped = 0;
+    _xwin_unlock(nullptr);
+}
+
+}  // namespace
+
 void init() {
     // The pattern numbers go to standard output; a reader that has gone away
     // must not end the game.
@@ -102,10 +169,19 @@ void init() {
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
         give_up("cannot open a display", -1);
     }
+    if (scale_to_the_desktop) {
+        int desktop_width = 0;
+        int desktop_height = 0;
+        if (get_desktop_resolution(&desktop_width, &desktop_height) != 0) {
+            desktop_width = desktop_height = 0;
+        }
+        use_window_scale(scale_to_fit(desktop_width, desktop_height));
+    }
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth, kScreenHeight, 0, 0) != 0) {
-        const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open a 640 by 480 window";
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth * window_scale, kScreenHeight * window_scale, 0, 0) !=
+        0) {
+        const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open the game's window";
         allegro_message("%s\n", reason);
         std::exit(-1);
     }
@@ -118,6 +194,7 @@ void init() {
     if (install_mouse() < 0) {
         give_up("cannot install the mouse", EXIT_FAILURE);
     }
+    let_the_system_pointer_go();
     mouse_callback = note_mouse_event;
     set_close_button_callback(request_quit);
     // Without a sound device the game simply plays in silence.
@@ -129,11 +206,15 @@ void deinit() { clear_keybuf(); }
 int main(int argc, char **argv) {
     // Before any file is opened, so none takes the place of a closed stream.
     hold_standard_streams_open();
-    const CommandLine line = read_command_line(argc, argv, 0, {"--record", "--replay"});
+    const CommandLine line = read_command_line(argc, argv, 0,
+                                               {{"--record", "a file"},
+                                                {"--replay", "a file"},
+                                                {"--scale", "a scale"},
+                                                {"--speed", "a speed"}});
     if (line.request != Request::kRun) {
         return answer_command_line(line, "twinflip", kGameUsage);
     }
-    if (!open_replay_files(line)) {
+    if (!read_scale(line) || !read_speed(line) || !open_replay_files(line)) {
         return kUsageStatus;
     }
     init();
@@ -147,6 +228,12 @@ int main(int argc, char **argv) {
     std::srand(seed);
     if (showing_replay) {
         replay_input(shown_replay);
+        // Nobody should take a replay for a game being played.
+        std::string title = std::string("twinflip: replay of ") + line.value("--replay");
+        if (game_speed > 1) {
+            title += " at " + std::to_string(game_speed) + " times speed";
+        }
+        set_window_title(title.c_str());
     }
     if (recording != nullptr) {
         record_input(recording, seed);

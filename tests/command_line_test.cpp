@@ -97,7 +97,7 @@ void PrintTo(const RunCase &c, std::ostream *out) { *out << c.name; }
 
 const RunCase kRuns[] = {
     {"GameVersion", kGame, {"--version"}, 0, "twinflip " TWINFLIP_VERSION "\n", true, ""},
-    {"GameHelp", kGame, {"--help"}, 0, "usage: twinflip [--record FILE] [--replay FILE] | --help | --version\n", false, ""},
+    {"GameHelp", kGame, {"--help"}, 0, "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n", false, ""},
     {"GameUnknownOption", kGame, {"--fullscreen"}, 2, "", true, "twinflip: unknown option '--fullscreen'"},
     {"GameStrayArgument", kGame, {"level9"}, 2, "", true, "twinflip: unexpected argument 'level9'"},
     // Refused before any window opens: without a display, opening one fails otherwise.
@@ -109,8 +109,19 @@ const RunCase kRuns[] = {
      "twinflip: replay '/nonexistent.replay' cannot be read"},
     {"GameReplayOfAnotherKind", kGame, {"--replay=" TWINFLIP_TEST_SOURCE_DIR "/command_line_test.cpp"}, 2, "", true,
      "command_line_test.cpp' is not a twinflip replay"},
+    // A scale or speed the game has not is refused before a window opens.
+    {"GameScaleZero", kGame, {"--scale", "0"}, 2, "", true, "the scale is a whole number from 1 to 4 or 'auto', not '0'"},
+    {"GameScaleFive", kGame, {"--scale=5"}, 2, "", true, "not '5'"},
+    {"GameScaleInWords", kGame, {"--scale", "two"}, 2, "", true, "not 'two'"},
+    {"GameScaleNegative", kGame, {"--scale", "-1"}, 2, "", true, "not '-1'"},
+    {"GameScaleWithASign", kGame, {"--scale", "+2"}, 2, "", true, "not '+2'"},
+    {"GameScaleMissing", kGame, {"--scale"}, 2, "", true, "option '--scale' needs a scale"},
+    {"GameSpeedWithoutAReplay", kGame, {"--speed", "8"}, 2, "", true, "option '--speed' goes with '--replay'"},
+    {"GameSpeedZero", kGame, {"--replay", "x.replay", "--speed", "0"}, 2, "", true, "from 1 to 16, not '0'"},
+    {"GameSpeedTooFast", kGame, {"--replay", "x.replay", "--speed", "17"}, 2, "", true, "not '17'"},
+    {"GameSpeedInWords", kGame, {"--replay", "x.replay", "--speed", "8x"}, 2, "", true, "not '8x'"},
     {"VerifierVersion", kVerifier, {"--version"}, 0, "twinflip-code " TWINFLIP_VERSION "\n", true, ""},
-    {"VerifierHelp", kVerifier, {"--help"}, 0, "usage: twinflip-code [--help | --version] CODE\n", false, ""},
+    {"VerifierHelp", kVerifier, {"--help"}, 0, "usage: twinflip-code CODE\n", false, ""},
     {"VerifierReplayWithoutFile", kVerifier, {"--replay"}, 2, "", true, "option '--replay' needs a file"},
     {"VerifierReplayNotAFile", kVerifier, {"--replay", "/dev/zero"}, 2, "", true,
      "twinflip-code: replay '/dev/zero' cannot be read"},
@@ -171,11 +182,11 @@ TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
     for (const auto &c : cases) {
         std::vector<const char *> argv{"program"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), 1, {"--replay"});
+        const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), 1, {{"--replay", "a file"}});
         EXPECT_EQ(line.request, c.request) << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(line.operands, c.operands) << ::testing::PrintToString(c.arguments);
         if (line.request == Request::kRun) {
-            EXPECT_STREQ(line.file("--replay"), c.replay) << ::testing::PrintToString(c.arguments);
+            EXPECT_STREQ(line.value("--replay"), c.replay) << ::testing::PrintToString(c.arguments);
         }
     }
 }

@@ -100,8 +100,8 @@ int check_replay_file(const std::string &path, const std::string *code) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    CommandLine line = read_command_line(argc, argv, 1, {"--replay"});
-    const char *replay = line.file("--replay");
+    CommandLine line = read_command_line(argc, argv, 1, {{"--replay", "a file"}});
+    const char *replay = line.value("--replay");
     if (line.request == Request::kRun && line.operands.empty() && replay == nullptr) {
         line.request = Request::kMistake;
         line.mistake = "no code given";

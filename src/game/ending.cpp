@@ -51,6 +51,6 @@ void closing_screen() {
     // Wait for Esc without keeping a core busy, looking as often as a frame
     // of play does, so Esc answers here as quickly as anywhere in the game.
     while (!quit_requested()) {
-        pause_ms(kFramePause);
+        game_rest(kFramePause);
     }
 }

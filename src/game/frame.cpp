@@ -87,6 +87,6 @@ bool run_frame() {
     }
 
     present();
-    pause_ms(kFramePause);
+    game_rest(kFramePause);
     return true;
 }

@@ -209,22 +209,17 @@ void read_pointer(int32_t &x, int32_t &y) {
         x = replayed_x;
         y = replayed_y;
     } else {
-        // The library keeps its mouse in the window; a replay holds it there too.
+        // Where the system pointer last was in the window, in the picture's
+        // own pixels, whatever the window's scale: replays hold these.
         const int32_t mouse_now_x = mouse_x;
         const int32_t mouse_now_y = mouse_y;
-        x = std::clamp(mouse_now_x, 0, kScreenWidth - 1);
-        y = std::clamp(mouse_now_y, 0, kScreenHeight - 1);
+        x = picture_position(mouse_now_x, kScreenWidth);
+        y = picture_position(mouse_now_y, kScreenHeight);
     }
     if (x != recorded_x || y != recorded_y) {
         record(ReplayEvent::kPointer, x, y);
         recorded_x = x;
         recorded_y = y;
-    }
-}
-
-void hold_pointer(int32_t x, int32_t y) {
-    if (replay == nullptr) {
-        position_mouse(x, y);
     }
 }
 

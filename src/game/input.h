@@ -40,9 +40,9 @@ bool record_input(FILE *file, uint32_t seed);
 // Whether everything recorded has reached the file so far.
 bool recording_intact();
 
-// The library's mouse callback. It runs on the library's input thread (and on
-// the game's own, inside position_mouse) and counts every left press as it
-// begins, so that none is lost between two frames and none is used twice.
+// The library's mouse callback. It runs on the library's input thread and
+// counts every left press as it begins, so that none is lost between two
+// frames and none is used twice.
 void note_mouse_event(int flags);
 
 // The library's close-button callback: leaving, as with Esc.
@@ -53,10 +53,10 @@ void request_quit();
 // per wait of the closing screen: each call is one look at the player.
 bool quit_requested();
 
-// The pointer's position in the window this look, and holding the library's
-// own pointer there (nothing to hold while a replay plays).
+// The pointer's position in the picture this look: where the system pointer
+// last was inside the window, or where the replay puts it. The game never
+// moves the system pointer; it only reads it.
 void read_pointer(int32_t &x, int32_t &y);
-void hold_pointer(int32_t x, int32_t y);
 
 // The frame's latch step: opens the latch when no mouse button is held.
 void open_latch_when_idle();

@@ -100,5 +100,5 @@ void judge_level() {
         }
         play_failed();
     }
-    pause_ms(kVerdictPause);
+    game_rest(kVerdictPause);
 }

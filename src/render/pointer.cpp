@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// pointer.cpp -- holding the mouse on the play board, the cell highlight and
-// the pointer glyph.
+// pointer.cpp -- the game's pointer held on the play board, the cell
+// highlight and the pointer glyph.
 #include "render/pointer.h"
 
 #include "board/board.h"
@@ -52,10 +52,10 @@ void dibujar_cursor() {
     int32_t x;
     int32_t y;
     read_pointer(x, y);
+    // Only our copy is held on the board: the system pointer goes wherever
+    // the player takes it, and ours waits at the board's nearest point.
     mx = clamp_to_board(x);
     my = clamp_to_board(y);
-    // Always, so that the library's pointer stays on the board with ours.
-    hold_pointer(mx, my);
 
     draw_highlight(cell_at(mx), cell_at(my));
     draw_glyph();

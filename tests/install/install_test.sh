@@ -85,8 +85,8 @@ check_tree() {
     if [ -f "$entry" ]; then
         desktop-file-validate "$entry" || fail "desktop-file-validate rejects $entry"
         exec_line="$(sed -n 's/^Exec=//p' "$entry")"
-        [ "$exec_line" = "$prefix/bin/twinflip" ] ||
-            fail "$entry starts '$exec_line', not $prefix/bin/twinflip"
+        [ "$exec_line" = "$prefix/bin/twinflip --scale auto" ] ||
+            fail "$entry starts '$exec_line', not $prefix/bin/twinflip --scale auto"
         path="$(sed -n 's/^Path=//p' "$entry")"
         [ "$path" = "$prefix/share/twinflip" ] ||
             fail "$entry starts the game in '$path', not $prefix/share/twinflip where the sounds are"

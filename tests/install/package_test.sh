@@ -104,9 +104,10 @@ check_manual_pages "$root/usr/share/man/man6"
 
 # The desktop entry's program and folder, moved into the scratch root.
 entry="$root/usr/share/applications/twinflip.desktop"
-program="$(sed -n 's/^Exec=//p' "$entry")"
+exec_line="$(sed -n 's/^Exec=//p' "$entry")"
+program="${exec_line% --scale auto}"
 folder="$(sed -n 's/^Path=//p' "$entry")"
-[ "$program" = /usr/games/twinflip ] || fail "the entry starts '$program'"
+[ "$exec_line" = "/usr/games/twinflip --scale auto" ] || fail "the entry starts '$exec_line'"
 [ "$folder" = /usr/share/games/twinflip ] || fail "the entry starts the game in '$folder'"
 start_display || exit 1
 play_first_moments desktop-entry "$root$program" "$root$folder"

@@ -104,26 +104,19 @@ protected:
 Centre Soak::push_far(int sign_x, int sign_y, int size) {
     const int last = kCellPitch * size + 9;  // the game holds its pointer up to here
     const Point corner_glyph{sign_x > 0 ? last : kBoardOrigin, sign_y > 0 ? last : kBoardOrigin};
-    const int dx = sign_x * 250;
-    const int dy = sign_y * 200;
-    for (int round = 0; round < 8; round++) {
-        for (int push = 0; push < 5; push++) {
-            // Every push goes the one way; where the window's edge leaves no
-            // room, the real pointer goes back to the middle first.
-            if (!room_for(dx, dy)) {
-                recentre_real_pointer();
-                sleep_ms(40);
-            }
-            move_real_pointer(dx, dy);
-            sleep_ms(40);
-        }
-        if (settled_pointer() == std::optional<Point>(corner_glyph)) {
-            return {sign_x > 0 ? size - 1 : 0, sign_y > 0 ? size - 1 : 0};
-        }
+    // Out of the window that way first, where the game cannot follow, then
+    // back in at the window's far corner: the game holds its pointer on the
+    // board's nearest corner, and a click there lands on that corner cell.
+    push_pointer(sign_x * 250, sign_y * 200, 5);
+    move_pointer_to({sign_x > 0 ? 637 : 2, sign_y > 0 ? 477 : 2});
+    const bool held = wait_until([&] { return settled_pointer() == std::optional<Point>(corner_glyph); }, 10);
+    if (!held) {
+        std::ostringstream message;
+        message << "the game's pointer did not rest at " << corner_glyph << " with the system pointer at "
+                << system_pointer();
+        stop_test(message.str());
     }
-    std::ostringstream message;
-    message << "the game's pointer never rested at " << corner_glyph << " however far it was pushed";
-    stop_test(message.str());
+    return {sign_x > 0 ? size - 1 : 0, sign_y > 0 ? size - 1 : 0};
 }
 
 Finished Soak::run_code_tool(const std::vector<std::string> &arguments) {

@@ -129,6 +129,9 @@ void HeadlessGame::SetUp() {
     mouse_b = 0;
     reported_buttons = 0;
     key[KEY_ESC] = 0;
+    // Settings the game takes from its command line, at their defaults.
+    reset_window_scale();
+    reset_game_speed();
     reset_game();
 }
 

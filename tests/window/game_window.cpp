@@ -45,7 +45,9 @@ struct Channel {
     }
 };
 
-Window find_game_window(Display *display) {
+// The game's window, and its scale: a viewable window of class "twinflip"
+// the size of the picture or a whole multiple of it.
+Window find_game_window(Display *display, int &scale) {
     Window root_return, parent;
     Window *children = nullptr;
     unsigned int count = 0;
@@ -55,14 +57,15 @@ Window find_game_window(Display *display) {
     }
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
-            attributes.map_state != IsViewable || attributes.width != 640 || attributes.height != 480) {
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
+            attributes.width % 640 != 0 || attributes.width / 640 * 480 != attributes.height) {
             continue;
         }
         XClassHint hint;
         if (XGetClassHint(display, children[i], &hint) != 0) {
             if (hint.res_name != nullptr && std::strcmp(hint.res_name, "twinflip") == 0) {
                 found = children[i];
+                scale = attributes.width / 640;
             }
             XFree(hint.res_name);
             XFree(hint.res_class);
@@ -92,7 +95,7 @@ std::string leak_check_options(const Scratch &scratch) {
 
 void GameWindow::SetUp() {
     scratch_ = std::make_unique<Scratch>();
-    xvfb_ = std::make_unique<Xvfb>(scratch_->path("xvfb.log"));
+    xvfb_ = std::make_unique<Xvfb>(scratch_->path("xvfb.log"), desktop_width_, desktop_height_);
     XSetErrorHandler(note_x_error);
     display_ = XOpenDisplay(xvfb_->display().c_str());
     if (display_ == nullptr) {
@@ -157,7 +160,8 @@ void GameWindow::route_sound(const std::string &capture_file) {
     write_file(scratch_->home() + "/.asoundrc", config);
 }
 
-void GameWindow::launch(const std::vector<std::string> &arguments, const std::string &stdout_mode) {
+void GameWindow::launch(const std::vector<std::string> &arguments, const std::string &stdout_mode,
+                        bool wait_for_title) {
     // HOME and XDG_CONFIG_HOME hold the only sound set-up the game reads.
     std::vector<std::string> overrides = {"DISPLAY=" + xvfb_->display(), "HOME=" + scratch_->home(),
                                           "XDG_CONFIG_HOME=" + scratch_->home() + "/.config",
@@ -167,13 +171,16 @@ void GameWindow::launch(const std::vector<std::string> &arguments, const std::st
     game_.start(argv, environment_with(overrides), scratch_->game_folder(), scratch_->path("stdout.txt"),
                 scratch_->path("stderr.txt"));
     const bool shown = wait_until(
-        [this] {
+        [this, wait_for_title] {
             if (!game_.running()) {
                 return true;
             }
-            window_ = find_game_window(display_);
+            window_ = find_game_window(display_, scale_);
             if (window_ == 0) {
                 return false;
+            }
+            if (!wait_for_title) {
+                return true;
             }
             std::optional<Shot> shot = grab();
             return shot && shows_centred_text(*shot, 240, "MOUSE CLICK TO BEGIN", kBlack);
@@ -185,6 +192,11 @@ void GameWindow::launch(const std::vector<std::string> &arguments, const std::st
     if (!shown) {
         stop_test("the title never showed");
     }
+    // A player's pointer is over the window they play in; the X server
+    // starts it in the middle of its screen, which may lie outside.
+    if (window_ != 0) {
+        move_pointer_to({320, 240});
+    }
 }
 
 std::optional<Shot> GameWindow::grab(int left, int top, int width, int height) {
@@ -192,6 +204,27 @@ std::optional<Shot> GameWindow::grab(int left, int top, int width, int height) {
     if (!grab_into(shot)) {
         return std::nullopt;
     }
+    return shot;
+}
+
+std::optional<Shot> GameWindow::grab_window() {
+    if (window_ == 0) {
+        return std::nullopt;
+    }
+    Shot shot(0, 0, 640 * scale_, 480 * scale_);
+    XImage *image = XGetImage(display_, window_, 0, 0, static_cast<unsigned>(shot.width()),
+                              static_cast<unsigned>(shot.height()), AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return std::nullopt;
+    }
+    for (int y = 0; y < shot.height(); y++) {
+        for (int x = 0; x < shot.width(); x++) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            shot.set(x, y) = {static_cast<int>(pixel >> 16 & 255), static_cast<int>(pixel >> 8 & 255),
+                              static_cast<int>(pixel & 255)};
+        }
+    }
+    XDestroyImage(image);
     return shot;
 }
 
@@ -205,12 +238,13 @@ bool GameWindow::grab_into(Shot &shot) {
     // read into shots that are used again: a slow (sanitized) test spends
     // most of its time otherwise on fresh memory for every grab.
     const bool whole = left == 0 && top == 0 && width == 640 && height == 480;
+    const unsigned int s = static_cast<unsigned int>(scale_);
     XImage *image;
     if (whole && whole_image_ != nullptr) {
-        image = XGetSubImage(display_, window_, 0, 0, 640, 480, AllPlanes, ZPixmap, whole_image_, 0, 0);
+        image = XGetSubImage(display_, window_, 0, 0, 640 * s, 480 * s, AllPlanes, ZPixmap, whole_image_, 0, 0);
     } else {
-        image = XGetImage(display_, window_, left, top, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        image = XGetImage(display_, window_, left * scale_, top * scale_, static_cast<unsigned>(width) * s,
+                          static_cast<unsigned>(height) * s, AllPlanes, ZPixmap);
         if (whole) {
             whole_image_ = image;
         }
@@ -223,15 +257,15 @@ bool GameWindow::grab_into(Shot &shot) {
     const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
     for (int y = 0; y < height; y++) {
         const auto *row = reinterpret_cast<const unsigned char *>(image->data) +
-                          static_cast<size_t>(y) * static_cast<size_t>(image->bytes_per_line);
+                          static_cast<size_t>(y) * s * static_cast<size_t>(image->bytes_per_line);
         for (int x = 0; x < width; x++) {
             unsigned long pixel;
             if (packed) {
-                const unsigned char *bytes = row + 4 * x;
+                const unsigned char *bytes = row + 4 * x * scale_;
                 pixel =
                     bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
             } else {
-                pixel = XGetPixel(image, x, y);
+                pixel = XGetPixel(image, x * scale_, y * scale_);
             }
             shot.set(left + x, top + y) = {red.decode(pixel), green.decode(pixel), blue.decode(pixel)};
         }
@@ -360,36 +394,17 @@ Boards GameWindow::start_first_level() {
     return *read_boards(*shot);
 }
 
-Point GameWindow::real_pointer() {
+Point GameWindow::system_pointer() {
     ::Window root, child;
-    int root_x, root_y, x = 320, y = 240;
+    int root_x, root_y, x = -1, y = -1;
     unsigned int buttons;
     XQueryPointer(display_, window_, &root, &child, &root_x, &root_y, &x, &y, &buttons);
     return {x, y};
 }
 
-bool GameWindow::room_for(int dx, int dy) {
-    const Point at = real_pointer();
-    const int room_x = dx > 0 ? 637 - at.x : at.x - 2;
-    const int room_y = dy > 0 ? 477 - at.y : at.y - 2;
-    const bool near_middle = std::abs(at.x - 320) <= 40 && std::abs(at.y - 240) <= 40;
-    return near_middle || (std::abs(dx) <= room_x && std::abs(dy) <= room_y);
-}
-
-void GameWindow::recentre_real_pointer() {
-    xdotool({"mousemove", "--window", std::to_string(window_), "320", "240"});
-}
-
-void GameWindow::move_real_pointer(int dx, int dy) {
-    const Point at = real_pointer();
-    dx = std::clamp(dx, 2 - at.x, 637 - at.x);
-    dy = std::clamp(dy, 2 - at.y, 477 - at.y);
-    // A motion that lands on the window's middle the library takes for the
-    // echo of its own warp there, and drops.
-    if (at.x + dx == 320 && at.y + dy == 240) {
-        dy += dy > 0 ? -1 : 1;
-    }
-    xdotool({"mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+void GameWindow::move_pointer_to(Point picture_point) {
+    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(picture_point.x * scale_ + scale_ / 2),
+             std::to_string(picture_point.y * scale_ + scale_ / 2)});
 }
 
 std::optional<Point> GameWindow::pointer_glyph() {
@@ -414,51 +429,24 @@ std::optional<Point> GameWindow::settled_pointer() {
 void GameWindow::point_at_cell(int column, int row) {
     const Point cell{column, row};
     const Point target = cell_middle(column, row);
-    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    move_pointer_to(target);
+    // The highlight is looked for over the largest board: cells beyond a
+    // smaller one show no frame, and this grab does not reach the target
+    // board that tells the size. A flash hides the pointer for a moment.
     std::optional<Point> at;
-    std::vector<std::string> trace;
-    while (Clock::now() < deadline) {
-        at = grab_into(pointer_area_) ? find_pointer(pointer_area_) : std::nullopt;
-        if (!at) {
-            sleep_ms(look_ms_);  // a flash hides the pointer for a moment
-            continue;
-        }
-        const int dx = target.x - at->x;
-        const int dy = target.y - at->y;
-        // The highlight is looked for over the largest board: cells beyond a
-        // smaller one show no frame, and this grab does not reach the target
-        // board that tells the size.
-        if (std::abs(dx) <= 6 && std::abs(dy) <= 6 &&
-            highlighted_cell(pointer_area_, puzzle::kLargestBoard) == std::optional<Point>(cell)) {
-            if (settled_pointer() == at) {
-                return;
-            }
-            continue;
-        }
-        std::ostringstream step;
-        step << "glyph " << *at << " real " << real_pointer() << " wants " << Point{dx, dy};
-        trace.push_back(step.str());
-        if (room_for(dx, dy)) {
-            move_real_pointer(dx, dy);
-        } else {
-            // The game takes this as motion too; the next look corrects it.
-            recentre_real_pointer();
-        }
-        const Point before = *at;
-        wait_until(
-            [&] {
-                const std::optional<Point> now = pointer_glyph();
-                return now && *now != before;
-            },
-            0.3, look_ms_);
+    const bool arrived = wait_until(
+        [&] {
+            at = pointer_glyph();
+            return at == std::optional<Point>(target) &&
+                   highlighted_cell(pointer_area_, puzzle::kLargestBoard) == std::optional<Point>(cell);
+        },
+        10, look_ms_);
+    if (!arrived) {
+        std::ostringstream message;
+        message << "the game's pointer did not come to cell " << cell << " under the system pointer at "
+                << system_pointer() << "; its glyph was last seen at " << (at ? *at : Point{-1, -1});
+        stop_test(message.str());
     }
-    std::ostringstream message;
-    message << "the game's pointer did not reach cell " << cell << "; last seen at "
-            << (at ? *at : Point{-1, -1}) << "; the last steps:";
-    for (size_t i = trace.size() > 10 ? trace.size() - 10 : 0; i < trace.size(); i++) {
-        message << "\n  " << trace[i];
-    }
-    stop_test(message.str());
 }
 
 void GameWindow::push_pointer(int dx, int dy, int steps) {
@@ -639,6 +627,24 @@ GameWindow::WindowFacts GameWindow::window_facts() {
             facts.icon_height = static_cast<int>(height);
         }
         XFree(hints);
+    }
+    XSizeHints *hints = XAllocSizeHints();
+    long supplied = 0;
+    if (hints != nullptr && XGetWMNormalHints(display_, window_, hints, &supplied) != 0) {
+        if (hints->flags & PMinSize) {
+            facts.min_width = hints->min_width;
+            facts.min_height = hints->min_height;
+        }
+        if (hints->flags & PMaxSize) {
+            facts.max_width = hints->max_width;
+            facts.max_height = hints->max_height;
+        }
+    }
+    XFree(hints);
+    char *title = nullptr;
+    if (XFetchName(display_, window_, &title) != 0 && title != nullptr) {
+        facts.title = title;
+        XFree(title);
     }
     Atom *protocols = nullptr;
     int count = 0;

@@ -37,13 +37,21 @@ protected:
     // capture file is given, then also written there raw.
     void route_sound(const std::string &capture_file = "");
     // Starts the game with these arguments and waits for its window to show
-    // the title. It is started through a launcher that first does to its
-    // standard output what `stdout_mode` says ("closed", "broken-pipe"), or
-    // leaves it to the harness's file ("").
-    void launch(const std::vector<std::string> &arguments = {}, const std::string &stdout_mode = "");
+    // the title (or only for the window, for a game that may be past its
+    // title before a look comes: a replay shown quickly). It is started
+    // through a launcher that first does to its standard output what
+    // `stdout_mode` says ("closed", "broken-pipe"), or leaves it to the
+    // harness's file ("").
+    void launch(const std::vector<std::string> &arguments = {}, const std::string &stdout_mode = "",
+                bool wait_for_title = true);
 
-    // The window, grabbed now (all of it, or a part); nothing if it is not on show.
+    // The game's picture, grabbed now from its window (all of it, or a part),
+    // in the picture's own 640 by 480 pixels whatever the window's scale:
+    // each block of the window read at its top left pixel. Nothing if the
+    // window is not on show.
     std::optional<Shot> grab(int left = 0, int top = 0, int width = 640, int height = 480);
+    // The whole window, pixel for pixel, at its own size.
+    std::optional<Shot> grab_window();
     // Grabs the whole window every `poll_ms` until the condition holds for a
     // shot or the time is up. Only a shot that the next grab repeats counts,
     // so that it shows one whole frame, never the game caught halfway
@@ -68,25 +76,21 @@ protected:
     // first level's board; returns it.
     Boards start_first_level();
 
-    // The library sees motion only while the real pointer is inside the
-    // window, and it lets the pointer wander there, warping it back to the
-    // window's middle only now and then. Where the real pointer is; whether a
-    // motion of (dx, dy) fits from there; moving it back to the middle (which
-    // the game takes as motion too); moving it by (dx, dy), or as far as the
-    // window lets the library see.
-    Point real_pointer();
-    bool room_for(int dx, int dy);
-    void recentre_real_pointer();
-    void move_real_pointer(int dx, int dy);
+    // The system pointer, in the window's own pixels (it may be outside it).
+    Point system_pointer();
+    // Puts the system pointer over a point of the game's picture: the middle
+    // of that picture pixel's block in the window, whatever the scale.
+    void move_pointer_to(Point picture_point);
     // The game's pointer glyph now, and once it has stopped moving.
     std::optional<Point> pointer_glyph();
     std::optional<Point> settled_pointer();
-    // Moves the game's pointer onto a play board cell in as few relative
-    // jumps as the window allows, each checked from a screenshot.
+    // Moves the system pointer over the middle of a play board cell and waits
+    // until the game's pointer shows there, the cell highlighted.
     void point_at_cell(int column, int row);
     // Whether a move's flash shows white on the play cell within the time.
     bool wait_for_flash(const puzzle::Centre &cell, double timeout_seconds);
-    // Moves the real pointer by (dx, dy) so many times, a step every 40 ms.
+    // Moves the system pointer by (dx, dy) window pixels so many times, a
+    // step every 40 ms.
     void push_pointer(int dx, int dy, int steps);
     // Level `level`'s first whole frame in play (the title shows "Level: 0"
     // too): its boards readable and the pointer on show.
@@ -126,6 +130,9 @@ protected:
         bool has_icon = false;                // WM_HINTS names an icon pixmap...
         int icon_width = 0, icon_height = 0;  // ...of this size
         bool takes_close_requests = false;    // WM_PROTOCOLS holds WM_DELETE_WINDOW
+        std::string title;                    // WM_NAME
+        // WM_NORMAL_HINTS: the sizes a window manager may give the window.
+        int min_width = 0, min_height = 0, max_width = 0, max_height = 0;
     };
     WindowFacts window_facts();
 
@@ -133,6 +140,13 @@ protected:
     // often enough to catch every frame of 50 ms, and no more, as the game
     // needs the processor too.
     int look_ms_ = 5;
+
+    // The size of the X server's screen, set before SetUp: room for the
+    // window three times over, unless a test needs another desktop.
+    int desktop_width_ = 2048;
+    int desktop_height_ = 1536;
+    // Window pixels to a picture pixel, found when the window shows.
+    int scale_ = 1;
 
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<Scratch> scratch_;

@@ -188,15 +188,16 @@ std::optional<std::string> sanitizer_report(const std::string &error_output) {
     return std::nullopt;
 }
 
-Xvfb::Xvfb(const std::string &log_path) {
+Xvfb::Xvfb(const std::string &log_path, int width, int height) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
         stop_test("pipe failed");
     }
     // Xvfb picks a free display number itself and writes it to this pipe.
     fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
-    server_.start({"Xvfb", "-displayfd", std::to_string(pipe_ends[1]), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", "-noreset"},
+    const std::string screen_size = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    server_.start({"Xvfb", "-displayfd", std::to_string(pipe_ends[1]), "-screen", "0", screen_size, "-nolisten",
+                   "tcp", "-noreset"},
                   environment_with({}), "", "/dev/null", log_path);
     close(pipe_ends[1]);
     std::string number;

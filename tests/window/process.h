@@ -58,10 +58,11 @@ void write_file(const std::string &path, const std::string &contents);
 // A sanitizer's report in a process's standard error, if there is one.
 std::optional<std::string> sanitizer_report(const std::string &error_output);
 
-// An X server of our own, on the first free display number.
+// An X server of our own, on the first free display number, with a 24-bit
+// screen of the given size.
 class Xvfb {
 public:
-    explicit Xvfb(const std::string &log_path);
+    Xvfb(const std::string &log_path, int width, int height);
     ~Xvfb();
     const std::string &display() const { return display_; }
 

@@ -90,56 +90,6 @@ TEST_F(TitleScreen, ShowsBothEmptyBoardsTheFullMeterAndTheLabels) {
     EXPECT_TRUE(shows_text(*shot, 550, 430, "will earn."));
 }
 
-// The glyph centred on a point: a black disc whose white cross shows only at
-// distances 2 and 3 from the centre.
-void expect_pointer_at(const Shot &shot, Point centre) {
-    for (int dy = -4; dy <= 4; dy++) {
-        for (int dx = -4; dx <= 4; dx++) {
-            if (dx * dx + dy * dy > 16) {
-                continue;
-            }
-            const int arm = std::abs(dx) + std::abs(dy);
-            const bool white = (dx == 0 || dy == 0) && (arm == 2 || arm == 3);
-            EXPECT_EQ(shot.at(centre.x + dx, centre.y + dy), white ? kWhite : kBlack)
-                << "glyph pixel " << dx << ", " << dy << " from " << centre;
-        }
-    }
-}
-
-// However far the real pointer goes, the game's stays on the board's edge
-// cells, one pixel inside the board's closing border at the right and bottom.
-TEST_F(TitleScreen, PointerStaysOnTheBoardWhereverTheMouseGoes) {
-    point_at_cell(1, 2);
-
-    struct Push {
-        int dx, dy;
-        Point pointer, cell;
-    };
-    const Push pushes[] = {
-        {30, 30, {137, 137}, {3, 3}},
-        {-30, -30, {10, 10}, {0, 0}},
-        {30, -30, {137, 10}, {3, 0}},
-        {-30, 30, {10, 137}, {0, 3}},
-    };
-    for (const Push &push : pushes) {
-        SCOPED_TRACE(testing::Message() << "pushed by " << push.dx << ", " << push.dy);
-        push_pointer(push.dx, push.dy, 20);
-        std::optional<Shot> shot = grab_until(
-            [&](const Shot &s) {
-                std::optional<Point> at = find_pointer(s);
-                return at && *at == push.pointer;
-            },
-            10);
-        if (!shot) {
-            std::optional<Shot> now = grab();
-            FAIL() << "the pointer is at "
-                   << (now ? find_pointer(*now) : std::nullopt).value_or(Point{-1, -1});
-        }
-        expect_pointer_at(*shot, push.pointer);
-        EXPECT_EQ(highlighted_cell(*shot, 4).value_or(Point{-1, -1}), push.cell);
-    }
-}
-
 TEST_F(TitleScreen, WindowNamesItsClassCarriesAnIconAndAcceptsCloseRequests) {
     const WindowFacts window = window_facts();
     EXPECT_EQ(window.name, "twinflip");

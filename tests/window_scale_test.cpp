@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: MIT
+// The window at a scale, headless: window positions read as positions of the
+// picture, the scale a desktop has room for, every pixel presented as a
+// block, and a pointer at a scale recorded in the picture's own pixels.
+#include "game/frame.h"
+#include "game/input.h"
+#include "render/frame_buffer.h"
+#include "render/pointer.h"
+#include "support/headless.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+struct PositionCase {
+    const char *name;
+    int scale;
+    int window_position;
+    int picture_size;
+    int picture_position;
+};
+void PrintTo(const PositionCase &c, std::ostream *out) { *out << c.name; }
+
+class WindowToPicture : public HeadlessGame, public ::testing::WithParamInterface<PositionCase> {};
+
+TEST_P(WindowToPicture, DividesByTheScaleAndHoldsToThePicture) {
+    use_window_scale(GetParam().scale);
+    EXPECT_EQ(picture_position(GetParam().window_position, GetParam().picture_size), GetParam().picture_position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, WindowToPicture,
+                         ::testing::Values(PositionCase{"Scale1First", 1, 0, 640, 0},
+                                           PositionCase{"Scale1Last", 1, 639, 640, 639},
+                                           PositionCase{"Scale1Beyond", 1, 640, 640, 639},
+                                           PositionCase{"Scale1Before", 1, -5, 480, 0},
+                                           PositionCase{"Scale2BothPixelsOfABlock", 2, 155, 640, 77},
+                                           PositionCase{"Scale2NextBlock", 2, 156, 640, 78},
+                                           PositionCase{"Scale2LastRow", 2, 959, 480, 479},
+                                           PositionCase{"Scale3FirstOfABlock", 3, 30, 640, 10},
+                                           PositionCase{"Scale3LastOfABlock", 3, 32, 640, 10},
+                                           PositionCase{"Scale3Before", 3, -1, 640, 0},
+                                           PositionCase{"Scale4LastColumn", 4, 2559, 640, 639},
+                                           PositionCase{"Scale4Beyond", 4, 4000, 480, 479}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct DesktopCase {
+    const char *name;
+    int width, height;
+    int scale;
+};
+void PrintTo(const DesktopCase &c, std::ostream *out) { *out << c.name; }
+
+class ScaleToFit : public ::testing::TestWithParam<DesktopCase> {};
+
+// The largest window within nine tenths of the desktop each way.
+TEST_P(ScaleToFit, PicksTheLargestWindowWithRoomToSpare) {
+    EXPECT_EQ(scale_to_fit(GetParam().width, GetParam().height), GetParam().scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ScaleToFit,
+                         ::testing::Values(DesktopCase{"Unknown", 0, 0, 1},
+                                           DesktopCase{"SmallerThanTheWindow", 640, 480, 1},
+                                           DesktopCase{"Vga", 800, 600, 1},
+                                           DesktopCase{"Xga", 1024, 768, 1},
+                                           DesktopCase{"JustTooShortForTwo", 1600, 1066, 1},
+                                           DesktopCase{"JustTallEnoughForTwo", 1600, 1067, 2},
+                                           DesktopCase{"FullHd", 1920, 1080, 2},
+                                           DesktopCase{"Qhd", 2560, 1440, 2},
+                                           DesktopCase{"WideButShort", 5120, 1080, 2},
+                                           DesktopCase{"TallButNarrow", 1280, 2000, 1},
+                                           DesktopCase{"FourK", 3840, 2160, 4},
+                                           DesktopCase{"Huge", 10000, 10000, 4}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {
+protected:
+    void TearDown() override {
+        screen = test_screen();
+        HeadlessGame::TearDown();
+    }
+};
+
+// A picture of many colours, each pixel its own, shown at the scale.
+TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
+    const int scale = GetParam();
+    use_window_scale(scale);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap(640 * scale, 480 * scale), destroy_bitmap);
+    ASSERT_NE(window, nullptr);
+    screen = window.get();
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) {
+            putpixel(buffer, x, y, makecol((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+        }
+    }
+    present();
+    int wrong = 0;
+    for (int y = 0; y < 480 * scale && wrong < 5; y++) {
+        for (int x = 0; x < 640 * scale && wrong < 5; x++) {
+            const Rgb want = pixel_at(buffer, x / scale, y / scale);
+            const Rgb got = pixel_at(screen, x, y);
+            if (got != want) {
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << got << ", not " << want;
+                wrong++;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PresentAtScale, ::testing::Values(1, 2, 3, 4),
+                         [](const auto &info) { return "Scale" + std::to_string(info.param); });
+
+class PointerAtScale : public HeadlessGame {};
+
+// The system pointer over the window at scale 2: the game's pointer on the
+// picture pixel under it, and the replay holding that pixel, not the window's.
+TEST_F(PointerAtScale, IsReadAndRecordedInThePicturesPixels) {
+    use_window_scale(2);
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *file = open_memstream(&text, &size);
+    ASSERT_TRUE(record_input(file, 5));
+    move_mouse(2 * 77 + 1, 2 * 91);
+    ASSERT_TRUE(run_frames(1));
+    EXPECT_EQ(mx, 77);
+    EXPECT_EQ(my, 91);
+    move_mouse(1279, 959);  // the window's last pixel: the board's, held
+    ASSERT_TRUE(run_frames(1));
+    EXPECT_EQ(mx, 137);
+    EXPECT_EQ(my, 137);
+    std::fclose(file);
+    const std::string recorded(text, size);
+    std::free(text);
+    EXPECT_NE(recorded.find("\n0 at 77 91\n1 at 639 479\n"), std::string::npos) << recorded;
+}
+
+}  // namespace
