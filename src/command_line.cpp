@@ -113,16 +113,20 @@ int answer_command_line(const CommandLine &line, const char *program, const char
 
 bool standard_output_written(const char *program) {
     // A failed write may show only when the buffer is flushed, or only when
-    // the stream is closed (a full disk answers the last block late).
-    errno = 0;
+    // the stream is closed (a full disk answers the last block late); one
+    // that failed earlier left its reason in errno, unless something since
+    // has put another there.
+    const int earlier_error = errno;
     const bool failed_before = std::ferror(stdout) != 0;
+    errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
-    const int flush_error = errno;
+    int error = errno;
     const bool closed = std::fclose(stdout) == 0;
+    error = error != 0 ? error : errno;
     if (failed_before || !flushed || !closed) {
-        const int reason = flush_error != 0 ? flush_error : errno;
+        error = error != 0 ? error : earlier_error;
         std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program,
-                     reason != 0 ? std::strerror(reason) : "write error");
+                     error != 0 ? std::strerror(error) : "write error");
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // library, runs the frames until Esc, and leaves.
 #include "command_line.h"
 #include "game/frame.h"
+#include "game/history.h"
 #include "game/input.h"
 #include "game/replay.h"
 #include "platform.h"
@@ -20,6 +21,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <unistd.h>
 
 // The library shows this XPM image as the window's icon.
 extern "C" void *allegro_icon;
@@ -27,9 +29,35 @@ extern "C" void *allegro_icon;
 extern "C" void _xwin_lock(BITMAP *bitmap);
 extern "C" void _xwin_unlock(BITMAP *bitmap);
 
+void init();
+void deinit();
+
 namespace {
 
 #include "twinflip_icon.xpm"
+
+constexpr char kProgram[] = "twinflip";
+
+// What the command line asks of this run, settled before the window opens,
+// so a mistake costs nothing: the window's scale (a number, or what the
+// desktop fits), the replay to show, the file to record into, and whether
+// the game is kept in the player's history.
+bool scale_to_the_desktop;
+Replay shown_replay;
+bool showing_replay;
+FILE *recording;
+const char *recording_path;
+bool keeping_history = true;
+
+// A file made for --record that the game then could not start to fill: it
+// goes again, so a mistyped option leaves nothing behind.
+void remove_unused_recording() {
+    if (recording != nullptr) {
+        std::fclose(recording);
+        recording = nullptr;
+        unlink(recording_path);
+    }
+}
 
 // For what the game cannot run without; the library's text, when it has one,
 // says why.
@@ -39,6 +67,7 @@ namespace {
     } else {
         std::fprintf(stderr, "twinflip: %s\n", what);
     }
+    remove_unused_recording();
     std::exit(status);
 }
 
@@ -53,15 +82,6 @@ void hold_standard_streams_open() {
     }
 }
 
-// The replay to show and the file to record into, from the command line.
-// Both are settled before the window opens, so a mistake costs nothing.
-// So is the window's scale: a number, or "auto" for what the desktop fits.
-Replay shown_replay;
-bool showing_replay;
-FILE *recording;
-const char *recording_path;
-bool scale_to_the_desktop;
-
 // False, having said why on standard error, for a scale the game has not.
 bool read_scale(const CommandLine &line) {
     const char *text = line.value("--scale");
@@ -74,8 +94,8 @@ bool read_scale(const CommandLine &line) {
     }
     const bool one_digit = std::strlen(text) == 1 && text[0] >= '1' && text[0] - '0' <= kLargestScale;
     if (!one_digit) {
-        refuse_command_line("twinflip", "the scale is a whole number from 1 to " + std::to_string(kLargestScale) +
-                                            " or 'auto', not '" + text + "'");
+        refuse_command_line(kProgram, "the scale is a whole number from 1 to " + std::to_string(kLargestScale) +
+                                          " or 'auto', not '" + text + "'");
         return false;
     }
     use_window_scale(text[0] - '0');
@@ -90,56 +110,46 @@ bool read_speed(const CommandLine &line) {
         return true;
     }
     if (line.value("--replay") == nullptr) {
-        refuse_command_line("twinflip", "option '--speed' goes with '--replay': only a replay can go faster");
+        refuse_command_line(kProgram, "option '--speed' goes with '--replay': only a replay can go faster");
         return false;
     }
-    char *end = nullptr;
-    errno = 0;
-    const long speed = std::strtol(text, &end, 10);
-    const bool plain_number = text[0] >= '1' && text[0] <= '9' && *end == '\0' && errno == 0;
-    if (!plain_number || speed > static_cast<long>(kFastestSpeed)) {
-        refuse_command_line("twinflip", "the speed is a whole number from 1 to " + std::to_string(kFastestSpeed) +
-                                            ", not '" + text + "'");
+    const size_t length = std::strlen(text);
+    const bool plain_number = length >= 1 && length <= 2 && text[0] >= '1' && text[0] <= '9' &&
+                              (length == 1 || (text[1] >= '0' && text[1] <= '9'));
+    if (!plain_number || std::atoi(text) > static_cast<int>(kFastestSpeed)) {
+        refuse_command_line(kProgram, "the speed is a whole number from 1 to " + std::to_string(kFastestSpeed) +
+                                          ", not '" + text + "'");
         return false;
     }
-    use_game_speed(static_cast<unsigned int>(speed));
+    use_game_speed(static_cast<unsigned int>(std::atoi(text)));
     return true;
 }
 
-// False, having said why on standard error, when either file will not do.
+// The replay to show and the file to record into. False, having said why on
+// standard error, when either will not do; a file to record into is made
+// new, never over one that is there.
 bool open_replay_files(const CommandLine &line) {
     if (const char *path = line.value("--replay")) {
         std::string problem;
-        if (!read_replay_file(path, shown_replay, problem)) {
+        if (read_replay_file(path, shown_replay, problem) != ReplayFile::kRead) {
             std::fprintf(stderr, "twinflip: replay '%s' %s\n", path, problem.c_str());
             return false;
         }
         showing_replay = true;
     }
     if (const char *path = line.value("--record")) {
-        recording = std::fopen(path, "w");
-        if (recording == nullptr) {
-            std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s\n", path, std::strerror(errno));
+        const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (descriptor < 0) {
+            const int error = errno;
+            std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s%s\n", path, std::strerror(error),
+                         error == EEXIST ? " (a replay is never written over a file)" : "");
             return false;
         }
+        recording = fdopen(descriptor, "w");
         recording_path = path;
     }
     return true;
 }
-
-// A recording that lost lines is worth a word: it will not replay whole.
-void close_recording() {
-    if (recording != nullptr && (std::fclose(recording) != 0 || !recording_intact())) {
-        std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
-    }
-}
-
-}  // namespace
-
-void init();
-void deinit();
-
-namespace {
 
 // Installing the mouse centres the library's pointer, and with it the
 // library's X driver enters, for a moment, the mode in which it reads motion
@@ -152,6 +162,17 @@ void let_the_system_pointer_go() {
     _xwin_lock(nullptr);
     _xwin.mouse_warped = 0;
     _xwin_unlock(nullptr);
+}
+
+// A recording that lost lines is worth a word: it will not replay whole.
+void close_recording() {
+    if (recording == nullptr) {
+        return;
+    }
+    const bool whole = recording_intact(recording);
+    if (std::fclose(recording) != 0 || !whole) {
+        std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
+    }
 }
 
 }  // namespace
@@ -183,6 +204,7 @@ void init() {
         0) {
         const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open the game's window";
         allegro_message("%s\n", reason);
+        remove_unused_recording();
         std::exit(-1);
     }
     if (install_timer() != 0) {
@@ -207,24 +229,37 @@ int main(int argc, char **argv) {
     // Before any file is opened, so none takes the place of a closed stream.
     hold_standard_streams_open();
     const CommandLine line = read_command_line(argc, argv, 0,
-                                               {{"--record", "a file"},
+                                               {{"--scale", "a scale"},
+                                                {"--record", "a file"},
                                                 {"--replay", "a file"},
-                                                {"--scale", "a scale"},
-                                                {"--speed", "a speed"}});
+                                                {"--speed", "a speed"},
+                                                {"--no-history"},
+                                                {"--scores"}});
     if (line.request != Request::kRun) {
-        return answer_command_line(line, "twinflip", kGameUsage);
+        return answer_command_line(line, kProgram, kGameUsage);
+    }
+    if (line.has("--scores")) {
+        if (line.values.size() + line.flags.size() > 1) {
+            return refuse_command_line(kProgram, "option '--scores' goes alone");
+        }
+        return print_scores();
     }
     if (!read_scale(line) || !read_speed(line) || !open_replay_files(line)) {
         return kUsageStatus;
     }
+    // A replay shown is a game already kept; --no-history keeps nothing.
+    keeping_history = !showing_replay && !line.has("--no-history");
+
     init();
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
     if (buffer == nullptr) {
         give_up("cannot create the 640 by 480 back buffer", EXIT_FAILURE);
     }
     reset_game();
-    // Every random draw of the game follows from this seed.
-    const uint32_t seed = showing_replay ? shown_replay.seed : static_cast<uint32_t>(std::time(nullptr));
+    // Every random draw of the game follows from this seed, which is also
+    // when the game began.
+    const std::time_t now = std::time(nullptr);
+    const uint32_t seed = showing_replay ? shown_replay.seed : static_cast<uint32_t>(now);
     std::srand(seed);
     if (showing_replay) {
         replay_input(shown_replay);
@@ -235,8 +270,13 @@ int main(int argc, char **argv) {
         }
         set_window_title(title.c_str());
     }
-    if (recording != nullptr) {
-        record_input(recording, seed);
+    if (recording != nullptr && !record_input(recording, seed)) {
+        std::fprintf(stderr, "twinflip: cannot write the replay '%s': %s; playing on without it\n", recording_path,
+                     std::strerror(errno));
+        remove_unused_recording();
+    }
+    if (keeping_history) {
+        keep_this_game(seed, now);
     }
     find_installed_sounds();
     load_samples();
@@ -246,6 +286,7 @@ int main(int argc, char **argv) {
 
     deinit();
     close_recording();
+    stop_keeping();
     return 0;
 }
 END_OF_MAIN()

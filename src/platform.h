@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// platform.h -- the machine's clock, the one service the game waits on. It is
-// a function pointer, so a test can play a whole game in a moment.
+// platform.h -- the services of the machine the game goes through, each one
+// seam a test or the replay check puts something else in: the clock the game
+// waits on (so a test plays a whole game in a moment), and standard output.
 #pragma once
 
 // Milliseconds between frames: the game's pace, and how often it looks at Esc.
@@ -25,3 +26,8 @@ void use_game_speed(unsigned int speed);
 // The game's only way to wait: a rest of its own time, that is the given
 // milliseconds divided by game_speed, asked of the clock.
 void game_rest(unsigned int milliseconds);
+
+// Where what the game prints goes (the number of each pattern it loads).
+// Starts as standard output, written through at once so a console shows it
+// as it happens; a failed write is of no concern to the game.
+extern void (*write_output)(const char *text);

@@ -139,9 +139,9 @@ TEST_P(Catalogue, LoadsTheEntryAndPrintsTheNumber) {
     for (int number : {pattern.number, pattern.number + 10}) {
         reset_board();
         juego[0][0] = 1;
-        ::testing::internal::CaptureStdout();
+        game_output.clear();
         load_map(number);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::to_string(number));
+        EXPECT_EQ(game_output, std::to_string(number));
         ASSERT_EQ(NumCas, pattern.size);
         EXPECT_EQ(red_cells(level), pattern.red);
         for (int r = 0; r < pattern.size; r++) {
@@ -171,12 +171,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return "pattern_" + std::to_string(info.param.number); });
 
 TEST_F(Board, ASmallerPatternLeavesTheLargerOnesCellsOutsideItsSquare) {
-    ::testing::internal::CaptureStdout();
+    game_output.clear();
     load_map(9);
     load_map(1);
     load_map(19);
     load_map(3);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "91193");
+    EXPECT_EQ(game_output, "91193");
     EXPECT_EQ(NumCas, 5);
     EXPECT_EQ(level[6][2], 1);  // from pattern 9, never drawn or compared
     EXPECT_EQ(juego[6][2], 1);

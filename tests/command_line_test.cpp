@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,18 +41,45 @@ std::string file_text(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs a program with the given arguments and no DISPLAY in its environment.
-Outcome run(const std::string &program, const std::vector<std::string> &arguments) {
+// A folder of the test program's own, for files the runs read or leave,
+// removed when the program ends.
+std::string scratch;
+
+class ScratchFolder : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (!scratch.empty()) {
+            std::filesystem::remove_all(scratch);
+        }
+    }
+};
+const auto *const kScratch = ::testing::AddGlobalTestEnvironment(new ScratchFolder);
+
+std::string scratch_folder() {
+    if (scratch.empty()) {
+        char pattern[] = "/tmp/twinflip-command-line-XXXXXX";
+        scratch = mkdtemp(pattern);
+    }
+    return scratch;
+}
+
+// Runs a program with the given arguments, no DISPLAY in its environment and
+// its data folder in the scratch folder. Its standard output goes to a file,
+// or to `out_path` when one is given (/dev/full, say).
+Outcome run(const std::string &program, const std::vector<std::string> &arguments,
+            const std::string &out_path = "") {
     // ctest runs the cases side by side, each in a process of its own.
-    const std::string stem = ::testing::TempDir() + "twinflip-command-line-" + std::to_string(getpid());
-    const std::string out_path = stem + ".out";
+    const std::string stem = scratch_folder() + "/run-" + std::to_string(getpid());
+    const std::string kept_out = stem + ".out";
     const std::string err_path = stem + ".err";
     std::vector<std::string> environment;
     for (char **entry = environ; *entry != nullptr; entry++) {
-        if (std::string(*entry).rfind("DISPLAY=", 0) != 0) {
-            environment.emplace_back(*entry);
+        const std::string variable = *entry;
+        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0) {
+            environment.push_back(variable);
         }
     }
+    environment.push_back("XDG_DATA_HOME=" + scratch_folder() + "/data");
     std::vector<char *> argv{const_cast<char *>(program.c_str())};
     for (const std::string &argument : arguments) {
         argv.push_back(const_cast<char *>(argument.c_str()));
@@ -65,7 +93,7 @@ Outcome run(const std::string &program, const std::vector<std::string> &argument
 
     const pid_t child = fork();
     if (child == 0) {
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = open((out_path.empty() ? kept_out : out_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
             _exit(126);
@@ -75,14 +103,15 @@ Outcome run(const std::string &program, const std::vector<std::string> &argument
     }
     int status = 0;
     waitpid(child, &status, 0);
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(out_path), file_text(err_path)};
-    std::filesystem::remove(out_path);
+    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(kept_out), file_text(err_path)};
+    std::filesystem::remove(kept_out);
     std::filesystem::remove(err_path);
     return result;
 }
 
 const std::string kGame = TWINFLIP_GAME;
 const std::string kVerifier = TWINFLIP_CODE_TOOL;
+const std::string kReplays = TWINFLIP_TEST_SOURCE_DIR "/replays/";
 
 struct RunCase {
     const char *name;
@@ -95,10 +124,17 @@ struct RunCase {
 };
 void PrintTo(const RunCase &c, std::ostream *out) { *out << c.name; }
 
+const char kGameHelpStart[] = "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n";
+const char kVerifierHelpStart[] = "usage: twinflip-code CODE\n";
+
+// clang-format off
 const RunCase kRuns[] = {
     {"GameVersion", kGame, {"--version"}, 0, "twinflip " TWINFLIP_VERSION "\n", true, ""},
-    {"GameHelp", kGame, {"--help"}, 0, "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n", false, ""},
+    {"GameVersionShort", kGame, {"-V"}, 0, "twinflip " TWINFLIP_VERSION "\n", true, ""},
+    {"GameHelp", kGame, {"--help"}, 0, kGameHelpStart, false, ""},
+    {"GameHelpShort", kGame, {"-h"}, 0, kGameHelpStart, false, ""},
     {"GameUnknownOption", kGame, {"--fullscreen"}, 2, "", true, "twinflip: unknown option '--fullscreen'"},
+    {"GameUnknownShortOption", kGame, {"-x"}, 2, "", true, "twinflip: unknown option '-x'"},
     {"GameStrayArgument", kGame, {"level9"}, 2, "", true, "twinflip: unexpected argument 'level9'"},
     // Refused before any window opens: without a display, opening one fails otherwise.
     {"GameRecordWithoutFile", kGame, {"--record"}, 2, "", true, "twinflip: option '--record' needs a file"},
@@ -106,7 +142,8 @@ const RunCase kRuns[] = {
     {"GameRecordIntoNoFolder", kGame, {"--record", "/nonexistent/game.replay"}, 2, "", true,
      "twinflip: cannot create the replay '/nonexistent/game.replay': No such file or directory"},
     {"GameReplayMissing", kGame, {"--replay", "/nonexistent.replay"}, 2, "", true,
-     "twinflip: replay '/nonexistent.replay' cannot be read"},
+     "twinflip: replay '/nonexistent.replay' cannot be read: No such file or directory"},
+    {"GameReplayAFolder", kGame, {"--replay", "/tmp"}, 2, "", true, "replay '/tmp' cannot be read: it is a folder"},
     {"GameReplayOfAnotherKind", kGame, {"--replay=" TWINFLIP_TEST_SOURCE_DIR "/command_line_test.cpp"}, 2, "", true,
      "command_line_test.cpp' is not a twinflip replay"},
     // A scale or speed the game has not is refused before a window opens.
@@ -120,19 +157,48 @@ const RunCase kRuns[] = {
     {"GameSpeedZero", kGame, {"--replay", "x.replay", "--speed", "0"}, 2, "", true, "from 1 to 16, not '0'"},
     {"GameSpeedTooFast", kGame, {"--replay", "x.replay", "--speed", "17"}, 2, "", true, "not '17'"},
     {"GameSpeedInWords", kGame, {"--replay", "x.replay", "--speed", "8x"}, 2, "", true, "not '8x'"},
+    {"GameScoresWithMore", kGame, {"--scores", "--scale", "2"}, 2, "", true, "option '--scores' goes alone"},
     {"VerifierVersion", kVerifier, {"--version"}, 0, "twinflip-code " TWINFLIP_VERSION "\n", true, ""},
-    {"VerifierHelp", kVerifier, {"--help"}, 0, "usage: twinflip-code CODE\n", false, ""},
+    {"VerifierVersionShort", kVerifier, {"-V"}, 0, "twinflip-code " TWINFLIP_VERSION "\n", true, ""},
+    {"VerifierHelp", kVerifier, {"--help"}, 0, kVerifierHelpStart, false, ""},
+    {"VerifierHelpShort", kVerifier, {"-h"}, 0, kVerifierHelpStart, false, ""},
     {"VerifierReplayWithoutFile", kVerifier, {"--replay"}, 2, "", true, "option '--replay' needs a file"},
-    {"VerifierReplayNotAFile", kVerifier, {"--replay", "/dev/zero"}, 2, "", true,
-     "twinflip-code: replay '/dev/zero' cannot be read"},
+    {"VerifierSummaryWithoutReplay", kVerifier, {"--summary", "TcAL2HnaBkvE"}, 2, "", true,
+     "option '--summary' goes with '--replay'"},
     {"VerifierUnknownOption", kVerifier, {"-x"}, 2, "", true, "twinflip-code: unknown option '-x'"},
-    {"VerifierRealCode", kVerifier, {"TcAL2HnaBkvE"}, 0, "270589\n", true, ""},
-    {"VerifierAboveTheHighestScore", kVerifier, {"TEALFHYaSkUE"}, 2, "", true,
-     "'TEALFHYaSkUE' is not a code the game wrote: it reads 999999, more than the 286140"},
-    {"VerifierPastedSpace", kVerifier, {" TcAL2HnaBkvE"}, 2, "", true, "' TcAL2HnaBkvE'"},
     {"VerifierNoCode", kVerifier, {}, 2, "", true, "twinflip-code: no code given"},
     {"VerifierTwoCodes", kVerifier, {"TcAL2HnaBkvE", "TEAL2HnaBkvE"}, 2, "", true, "unexpected argument"},
+    // A code holds (0) or is refused (1).
+    {"VerifierRealCode", kVerifier, {"TcAL2HnaBkvE"}, 0, "270589\n", true, ""},
+    {"VerifierAboveTheHighestScore", kVerifier, {"TEALFHYaSkUE"}, 1, "", true,
+     "'TEALFHYaSkUE' is not a code the game wrote: it reads 999999, more than the 286140"},
+    {"VerifierPastedSpace", kVerifier, {" TcAL2HnaBkvE"}, 1, "", true, "' TcAL2HnaBkvE'"},
+    {"VerifierWrongCase", kVerifier, {"tcAL2HnaBkvE"}, 1, "", true, "upper and lower case differ"},
+    // A replay holds (0), is refused (1), or cannot be read (2).
+    {"VerifierFinishedReplay", kVerifier, {"--replay", kReplays + "solved.replay"}, 0,
+     "game version: 1.0\nlevels played: 150\nscore: 279693\ncode: 9EmX2GYaBP0E\n", true, ""},
+    {"VerifierFinishedReplayAndItsCode", kVerifier, {"--replay", kReplays + "solved.replay", "9EmX2GYaBP0E"}, 0,
+     "game version: 1.0\nlevels played: 150\n", false, ""},
+    {"VerifierFinishedReplayAndAnotherScore", kVerifier, {"--replay", kReplays + "solved.replay", "TcAL2HnaBkvE"}, 1,
+     "game version: 1.0\n", false, "'TcAL2HnaBkvE' carries 270589, but replay '"},
+    {"VerifierUnfinishedReplay", kVerifier, {"--replay", kReplays + "left_with_esc.replay"}, 1,
+     "game version: 1.0\nlevels played: 3\nscore: 0\ncode: none: ", false,
+     "left_with_esc.replay' ends before the closing screen, at level 3, so it draws no code"},
+    {"VerifierUnfinishedReplayAndACode", kVerifier, {"--replay", kReplays + "left_with_esc.replay", "TcAL2HnaBkvE"}, 1,
+     "game version: 1.0\n", false, "ends before the closing screen, at level 3"},
+    {"VerifierNotAReplay", kVerifier, {"--replay", TWINFLIP_TEST_SOURCE_DIR "/replays/outcomes.tsv"}, 1, "", true,
+     "outcomes.tsv' is not a twinflip replay"},
+    {"VerifierReplayMissing", kVerifier, {"--replay", "/nonexistent.replay"}, 2, "", true,
+     "replay '/nonexistent.replay' cannot be read: No such file or directory"},
+    {"VerifierReplayNotAFile", kVerifier, {"--replay", "/dev/zero"}, 2, "", true,
+     "twinflip-code: replay '/dev/zero' cannot be read: it is not a regular file"},
+    {"VerifierReplayAFolder", kVerifier, {"--replay", kReplays}, 2, "", true, "cannot be read: it is a folder"},
+    {"VerifierReplayWithAWrongCode", kVerifier, {"--replay", kReplays + "solved.replay", "9EmX2GYaBP0"}, 1, "", true,
+     "'9EmX2GYaBP0' is not a code the game wrote: it has 11 characters"},
+    {"VerifierSummary", kVerifier, {"--replay", kReplays + "solved.replay", "--summary"}, 0,
+     "level\tsize\tbudget\toutcome\tpoints\tmeter\t", false, ""},
 };
+// clang-format on
 
 class CommandLineRun : public ::testing::TestWithParam<RunCase> {};
 
@@ -156,6 +222,54 @@ TEST_P(CommandLineRun, AnswersOnTheRightStreamWithItsStatus) {
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLineRun, ::testing::ValuesIn(kRuns),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// An answer that cannot be written is no answer: a full disk or a closed
+// pipe is reported in one line, and the status says the program failed.
+struct FullCase {
+    const char *name;
+    const std::string &program;
+    std::vector<std::string> arguments;
+};
+void PrintTo(const FullCase &c, std::ostream *out) { *out << c.name; }
+
+class WrittenToAFullDevice : public ::testing::TestWithParam<FullCase> {};
+
+TEST_P(WrittenToAFullDevice, FailsWithTheReason) {
+    const Outcome result = run(GetParam().program, GetParam().arguments, "/dev/full");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("cannot write to standard output: No space left on device"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WrittenToAFullDevice,
+                         ::testing::Values(FullCase{"GameHelp", kGame, {"--help"}},
+                                           FullCase{"GameVersion", kGame, {"-V"}},
+                                           FullCase{"GameScores", kGame, {"--scores"}},
+                                           FullCase{"VerifierHelp", kVerifier, {"-h"}},
+                                           FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
+                                           FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
+                                           FullCase{"VerifierSummary",
+                                                    kVerifier,
+                                                    {"--replay", kReplays + "solved.replay", "--summary"}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// --record makes a new file, or nothing: a file there is left as it was,
+// and a file made for a game that then cannot start (no display here) goes.
+TEST(Record, NeverWritesOverAFileNorLeavesOneForAGameThatDidNotStart) {
+    const std::string existing = scratch_folder() + "/existing.replay";
+    std::ofstream(existing) << "the player's own\n";
+    const Outcome refused = run(kGame, {"--record", existing});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "twinflip: cannot create the replay '" + existing +
+                               "': File exists (a replay is never written over a file)\n");
+    EXPECT_EQ(file_text(existing), "the player's own\n");
+
+    const std::string fresh = scratch_folder() + "/fresh.replay";
+    const Outcome no_display = run(kGame, {"--record", fresh});
+    EXPECT_EQ(no_display.status, 255) << no_display.err;
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
 // How the arguments are read, whichever program reads them.
 TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
     const struct {
@@ -163,17 +277,23 @@ TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
         Request request;
         std::vector<std::string> operands;
         const char *replay = nullptr;  // the file given with --replay
+        bool summary = false;
     } cases[] = {
         {{}, Request::kRun, {}},
         {{"CODE"}, Request::kRun, {"CODE"}},
         {{"CODE", "--version"}, Request::kVersion, {"CODE"}},
+        {{"-V"}, Request::kVersion, {}},
+        {{"-h", "--bogus"}, Request::kHelp, {}},
         {{"--help", "--bogus"}, Request::kHelp, {}},
         {{"--bogus", "--help"}, Request::kMistake, {}},
         {{"--", "--help"}, Request::kRun, {"--help"}},
+        {{"--", "-h"}, Request::kRun, {"-h"}},
         {{"-"}, Request::kRun, {"-"}},
         {{"--replay", "game", "CODE"}, Request::kRun, {"CODE"}, "game"},
         {{"CODE", "--replay=game"}, Request::kRun, {"CODE"}, "game"},
         {{"--replay", "--help"}, Request::kRun, {}, "--help"},  // a file may be called anything
+        {{"--summary", "--replay", "game"}, Request::kRun, {}, "game", true},
+        {{"--summary=yes"}, Request::kMistake, {}},  // a flag takes no value
         {{"--replay="}, Request::kMistake, {}},
         {{"--replay"}, Request::kMistake, {}},
         {{"--replay", "a", "--replay", "b"}, Request::kMistake, {}},
@@ -182,11 +302,13 @@ TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
     for (const auto &c : cases) {
         std::vector<const char *> argv{"program"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), 1, {{"--replay", "a file"}});
+        const CommandLine line =
+            read_command_line(static_cast<int>(argv.size()), argv.data(), 1, {{"--replay", "a file"}, {"--summary"}});
         EXPECT_EQ(line.request, c.request) << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(line.operands, c.operands) << ::testing::PrintToString(c.arguments);
         if (line.request == Request::kRun) {
             EXPECT_STREQ(line.value("--replay"), c.replay) << ::testing::PrintToString(c.arguments);
+            EXPECT_EQ(line.has("--summary"), c.summary) << ::testing::PrintToString(c.arguments);
         }
     }
 }
@@ -197,6 +319,7 @@ class RecordedGame : public HeadlessGame {
 protected:
     void SetUp() override {
         HeadlessGame::SetUp();
+        draw_into_one_pixel();
         std::srand(31);
         load_samples();
         FILE *file = std::fopen(path_.c_str(), "w");
@@ -207,7 +330,6 @@ protected:
                 hold_esc(true);
             }
         };
-        ::testing::internal::CaptureStdout();
         bool going_on = run_frames(6) && click_cell({0, 0});
         while (going_on) {
             const std::vector<Centre> moves = solving_moves(movleft);
@@ -216,7 +338,6 @@ protected:
                 going_on = going_on && click_cell(move);
             }
         }
-        ::testing::internal::GetCapturedStdout();
         std::fclose(file);
         ASSERT_TRUE(all_levels_played());
         code_ = drawn_code();
@@ -240,13 +361,14 @@ protected:
         return edited;
     }
 
-    const std::string path_ = ::testing::TempDir() + "twinflip-recorded-" + std::to_string(getpid()) + ".replay";
+    const std::string path_ = scratch_folder() + "/recorded-" + std::to_string(getpid()) + ".replay";
     std::string code_;
     int32_t score_ = 0;
 };
 
 TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
-    const std::string shown = "levels played: 150\nscore: " + std::to_string(score_) + "\ncode: " + code_ + "\n";
+    const std::string shown = "game version: " TWINFLIP_VERSION "\nlevels played: 150\nscore: " +
+                              std::to_string(score_) + "\ncode: " + code_ + "\n";
     const int units = 2;   // the code's position of the score's units
     const int filler = 0;  // one of its filler positions
     ASSERT_TRUE(kCodeLayout[units].carries_digit && kCodeLayout[units].table == 0);
@@ -260,11 +382,11 @@ TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
     } cases[] = {
         {"the replay alone", {"--replay", path_}, 0, shown, ""},
         {"the code it drew", {"--replay", path_, code_}, 0, shown, ""},
-        {"another score", {code_.substr(0, units) + edited_at(units).substr(units), "--replay=" + path_}, 2, "",
+        {"another score", {code_.substr(0, units) + edited_at(units).substr(units), "--replay=" + path_}, 1, shown,
          "but replay '" + path_ + "' scores " + std::to_string(score_)},
-        {"other fillers", {"--replay", path_, edited_at(filler)}, 2, "",
+        {"other fillers", {"--replay", path_, edited_at(filler)}, 1, shown,
          "other filler characters than the code it draws, '" + code_ + "'"},
-        {"a pasted space", {"--replay", path_, " " + code_}, 2, "", "' " + code_ + "' is not a code the game wrote"},
+        {"a pasted space", {"--replay", path_, " " + code_}, 1, "", "' " + code_ + "' is not a code the game wrote"},
     };
     for (const auto &c : cases) {
         const Outcome result = run(kVerifier, c.arguments);
@@ -286,18 +408,18 @@ TEST_F(RecordedGame, CutShortItEndsBeforeTheClosingScreen) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
 
     const Outcome alone = run(kVerifier, {"--replay", path_});
-    EXPECT_EQ(alone.status, 0);
+    EXPECT_EQ(alone.status, 1);
     EXPECT_NE(alone.out.find("code: none: replay '" + path_ + "' ends before the closing screen, at level "),
               std::string::npos)
         << alone.out;
     const Outcome claimed = run(kVerifier, {"--replay", path_, code_});
-    EXPECT_EQ(claimed.status, 2);
+    EXPECT_EQ(claimed.status, 1);
     EXPECT_NE(claimed.err.find("ends before the closing screen, at level "), std::string::npos) << claimed.err;
 
     text.resize(text.size() - 3);  // and cut inside a line
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
     const Outcome torn = run(kVerifier, {"--replay", path_, code_});
-    EXPECT_EQ(torn.status, 2);
+    EXPECT_EQ(torn.status, 1);
     EXPECT_NE(torn.err.find("(cut short?)"), std::string::npos) << torn.err;
 }
 

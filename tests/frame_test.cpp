@@ -59,7 +59,6 @@ TEST_P(ClickLatch, ActsOnFreshLeftClicksOnly) {
     std::srand(1);
     load_samples();
     move_mouse(58, 58);  // over cell (1, 1)
-    ::testing::internal::CaptureStdout();
 
     int start_frame = 0;
     const std::string frames = script.frames;
@@ -76,7 +75,6 @@ TEST_P(ClickLatch, ActsOnFreshLeftClicksOnly) {
             start_frame = static_cast<int>(i) + 1;
         }
     }
-    ::testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(start_frame, script.start_frame);
     EXPECT_EQ(moves_made(), script.moves);
@@ -173,7 +171,6 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
     const TimelineCase &row = GetParam();
     std::srand(11);
     load_samples();
-    ::testing::internal::CaptureStdout();
     move_mouse(58, 58);  // over cell (1, 1)
     ASSERT_TRUE(run_frames(5));
     hold_buttons(1);
@@ -217,7 +214,6 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
         now_ms_ = pause_end;
     };
     ASSERT_TRUE(run_frames(12));
-    ::testing::internal::GetCapturedStdout();
 
     ASSERT_EQ(next_cue, cues.size()) << "the game never reached cue " << next_cue;
     EXPECT_EQ(moves_made(), row.moves);
@@ -305,7 +301,6 @@ TEST_F(Frame, EachFrameShowsItselfAndPausesFiftyMilliseconds) {
 }
 
 TEST_F(Frame, TheMeterRunsDownInPlayOnlyAndStopsAtZero) {
-    ::testing::internal::CaptureStdout();
     ASSERT_TRUE(run_frames(10));
     EXPECT_EQ(timer, kFullMeter);
     hold_buttons(1);
@@ -316,7 +311,6 @@ TEST_F(Frame, TheMeterRunsDownInPlayOnlyAndStopsAtZero) {
     ASSERT_TRUE(run_frames(kFullMeter));
     EXPECT_EQ(timer, 0);
     EXPECT_EQ(ongame, 1);
-    ::testing::internal::GetCapturedStdout();
 }
 
 // Starts the game and lets go of the starting press: level 0, a 6 by 6 board.
@@ -326,7 +320,6 @@ protected:
         HeadlessGame::SetUp();
         std::srand(3);
         load_samples();
-        ::testing::internal::CaptureStdout();
         ASSERT_TRUE(run_frames(5));
         hold_buttons(1);
         ASSERT_TRUE(run_frames(1));
@@ -337,7 +330,6 @@ protected:
         movleft = 5;  // room for the move without ending the level
     }
     void TearDown() override {
-        ::testing::internal::GetCapturedStdout();
         HeadlessGame::TearDown();
     }
 

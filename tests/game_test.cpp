@@ -97,7 +97,7 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
         }
     };
 
-    ::testing::internal::CaptureStdout();
+    game_output.clear();
     // The game leaves on the frame of the last move, once Esc ends the
     // closing screen; every frame before that goes on.
     bool going_on = run_frames(5) && click_cell({0, 0});  // the title start
@@ -116,7 +116,7 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
             }
         }
     }
-    const std::string output = ::testing::internal::GetCapturedStdout();
+    const std::string output = game_output;
 
     EXPECT_TRUE(closing_screen_shown);
     ASSERT_EQ(levels.size(), 150u);
@@ -160,12 +160,12 @@ class Levels : public HeadlessGame {
 protected:
     void SetUp() override {
         HeadlessGame::SetUp();
-        ::testing::internal::CaptureStdout();
+        game_output.clear();
     }
     void TearDown() override {
         // The messages of a failure were printed into the capture, among the
         // pattern numbers; shown on standard error, they are not lost.
-        const std::string output = ::testing::internal::GetCapturedStdout();
+        const std::string output = game_output;
         if (HasFailure()) {
             std::fputs(output.c_str(), stderr);
         }

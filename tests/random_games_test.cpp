@@ -128,7 +128,6 @@ long play_randomly(unsigned long seed) {
 TEST_F(RandomGames, KeepEveryRuleWhateverThePlayerClicks) {
     const unsigned long games = setting("TWINFLIP_RANDOM_GAMES", 20);
     const unsigned long first_seed = setting("TWINFLIP_RANDOM_SEED", 1);
-    ::testing::internal::CaptureStdout();
     long frames = 0;
     for (unsigned long seed = first_seed; seed < first_seed + games; seed++) {
         SetUp();
@@ -138,7 +137,6 @@ TEST_F(RandomGames, KeepEveryRuleWhateverThePlayerClicks) {
             break;
         }
     }
-    ::testing::internal::GetCapturedStdout();
     RecordProperty("frames", static_cast<int>(frames));
     std::printf("%lu random games from seed %lu: %ld frames\n", games, first_seed, frames);
 }

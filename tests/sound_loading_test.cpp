@@ -84,11 +84,11 @@ protected:
     }
 
     static Outcome load(const std::string &path) {
-        ::testing::internal::CaptureStdout();
+        game_output.clear();
         ::testing::internal::CaptureStderr();
         Outcome outcome{LoadedSample(load_sound_file(path.c_str())), {}, {}};
         outcome.err = ::testing::internal::GetCapturedStderr();
-        outcome.out = ::testing::internal::GetCapturedStdout();
+        outcome.out = game_output;
         return outcome;
     }
 

@@ -17,11 +17,9 @@ class SoundTriggers : public HeadlessGame {
 protected:
     void SetUp() override {
         HeadlessGame::SetUp();
-        ::testing::internal::CaptureStdout();
         load_samples();
     }
     void TearDown() override {
-        ::testing::internal::GetCapturedStdout();
         HeadlessGame::TearDown();
     }
 };

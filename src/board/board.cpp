@@ -54,7 +54,7 @@ void vuelta(int32_t column, int32_t row) {
 
     if (ongame == 1) {
         present();
-        game_rest(150);
+        game_rest(kFlashPause);
     }
 }
 

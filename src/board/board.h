@@ -16,6 +16,9 @@ extern int8_t NumCas;                        // board size, 4 to 8; set by load_
 // The level set-up clears it so its scramble stays invisible; each play frame sets it.
 extern int32_t ongame;
 
+// Milliseconds a move's flash stays on the screen.
+constexpr unsigned int kFlashPause = 150;
+
 // Start values: a 4 by 4 board, both grids all 0, no move flashing.
 void reset_board();
 

@@ -3,6 +3,7 @@
 #include "board/patterns.h"
 
 #include "board/board.h"
+#include "platform.h"
 
 #include <cstdio>
 
@@ -82,8 +83,9 @@ int pattern_size(int entry) { return kCatalogue[entry].size; }
 void load_map(int32_t number) {
     // The numbers go out as they are loaded, back to back, so a console shows
     // the run as it happens.
-    std::printf("%d", number);
-    std::fflush(stdout);
+    char digits[12];
+    std::snprintf(digits, sizeof digits, "%d", static_cast<int>(number));
+    write_output(digits);
 
     const Pattern &pattern = kCatalogue[number % 10];
     NumCas = static_cast<int8_t>(pattern.size);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// Writes number to standard output, loads pattern number % 10 into the
+// Writes number to the game's output, loads pattern number % 10 into the
 // target grid, sets NumCas to its size and copies the target into the play grid.
 void load_map(int32_t number);
 

@@ -4,6 +4,7 @@
 #include "game/ending.h"
 
 #include "game/competition_code.h"
+#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "platform.h"
@@ -47,10 +48,13 @@ void closing_screen() {
     code();
     say(130, "Be sure to check upper and lower case. Take s screenshot if neccesary.");
     present();
+    // Kept as soon as it shows: a window closed or a machine switched off on
+    // this screen still leaves the game in the list of scores.
+    keep_finished_game(score, last_code, lives);
 
     // Wait for Esc without keeping a core busy, looking as often as a frame
     // of play does, so Esc answers here as quickly as anywhere in the game.
-    while (!quit_requested()) {
+    for (next_look(); !quit_requested(); next_look()) {
         game_rest(kFramePause);
     }
 }

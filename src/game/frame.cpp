@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "game/ending.h"
+#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "platform.h"
@@ -62,11 +63,28 @@ void reset_game() {
     reset_sound();
     reset_input();
     reset_ending();
+    reset_history();
     playing = 0;
     counter = 0;
 }
 
+void pass_idle_frames(uint32_t frames) {
+    if (frames == 0) {
+        return;
+    }
+    pass_replayed_looks(frames);
+    open_latch_when_idle();
+    step_meter_colour(frames);
+    if (playing == 0) {
+        counter += static_cast<int32_t>(frames);
+    } else {
+        ongame = 1;
+        timer = frames >= static_cast<uint32_t>(timer) ? 0 : timer - static_cast<int32_t>(frames);
+    }
+}
+
 bool run_frame() {
+    next_look();
     if (quit_requested()) {
         return false;
     }

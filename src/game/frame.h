@@ -17,3 +17,10 @@ void reset_game();
 // false when the game is over: at once when the player asks to leave, or
 // once the closing screen after the last level has been left.
 bool run_frame();
+
+// What that many frames of a replay in which nothing is clicked would do, at
+// once and without drawing: the looks, the title's count or the meter, the
+// meter's colour and the pointer come out exactly as running them would
+// leave them. How a replay is checked quickly; only for looks that
+// replayed_looks_without_a_click() says are idle, before the closing screen.
+void pass_idle_frames(uint32_t frames);

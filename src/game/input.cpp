@@ -50,26 +50,51 @@ std::atomic<bool> close_button_pressed{false};
 
 // The game's looks at the player so far, one a frame and one a wait of the
 // closing screen: the one being answered is look_number - 1. Replays and
-// recordings count in them.
+// recordings count in them. Only next_look moves it on.
 uint32_t look_number;
 
 uint32_t this_look() { return look_number - 1; }
 
-// The recording of the game, if any, and the pointer as it last wrote it.
-FILE *recording;
-bool recording_broken;
+// Whether the player asked to leave at this look, settled when it began.
+bool leaving;
+
+// The files the game is recorded into (the one the player named, and the
+// one kept in the player's history), and the pointer as last written.
+constexpr int kMostRecordings = 2;
+FILE *recordings[kMostRecordings];
+bool recording_broken[kMostRecordings];
+int recording_count;
 int32_t recorded_x;
 int32_t recorded_y;
 
-void record(ReplayEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
-    if (recording != nullptr && std::fputs(replay_line({kind, this_look(), x, y}).c_str(), recording) < 0) {
-        recording_broken = true;
+void record_at(uint32_t look, ReplayEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
+    if (recording_count == 0) {
+        return;
+    }
+    const std::string line = replay_line({kind, look, x, y});
+    for (int i = 0; i < recording_count; i++) {
+        if (std::fputs(line.c_str(), recordings[i]) < 0) {
+            recording_broken[i] = true;
+        }
     }
 }
 
-void flush_recording() {
-    if (recording != nullptr && std::fflush(recording) != 0) {
-        recording_broken = true;
+void record(ReplayEvent::Kind kind) { record_at(this_look(), kind); }
+
+// The pointer goes into the recording only when it has moved.
+void record_pointer(uint32_t look, int32_t x, int32_t y) {
+    if (x != recorded_x || y != recorded_y) {
+        record_at(look, ReplayEvent::kPointer, x, y);
+        recorded_x = x;
+        recorded_y = y;
+    }
+}
+
+void flush_recordings() {
+    for (int i = 0; i < recording_count; i++) {
+        if (std::fflush(recordings[i]) != 0) {
+            recording_broken[i] = true;
+        }
     }
 }
 
@@ -82,15 +107,20 @@ uint32_t parting_look;
 int32_t replayed_x;
 int32_t replayed_y;
 
+// Where the replay and the game parted, if they had not yet.
+void part_at(uint32_t look) {
+    if (!replay_parted) {
+        replay_parted = true;
+        parting_look = look;
+    }
+}
+
 // The replay's event of this kind at this look, taken if it is there. An
 // event for a look that has gone by was never asked for: the replay and the
 // game have parted, and it is passed over.
 bool take_replayed(ReplayEvent::Kind kind, ReplayEvent *taken = nullptr) {
     while (next_event < replay->events.size() && replay->events[next_event].look < this_look()) {
-        if (!replay_parted) {
-            replay_parted = true;
-            parting_look = replay->events[next_event].look;
-        }
+        part_at(replay->events[next_event].look);
         next_event++;
     }
     if (next_event == replay->events.size()) {
@@ -129,14 +159,14 @@ void reset_input() {
     mouseclic = 1;  // a button already held at start does nothing
     close_button_pressed = false;
     look_number = 0;
+    leaving = false;
     replay = nullptr;
     next_event = 0;
     replay_parted = false;
     parting_look = 0;
     replayed_x = 0;
     replayed_y = 0;
-    recording = nullptr;
-    recording_broken = false;
+    recording_count = 0;
     recorded_x = -1;  // nowhere, so the first pointer is written
     recorded_y = -1;
 }
@@ -148,21 +178,62 @@ void replay_input(const Replay &played) {
 
 bool replay_kept_pace(uint32_t &look) {
     // Events the game never came to ask for part it from the replay too.
-    if (replay != nullptr && !replay_parted && next_event < replay->events.size()) {
-        replay_parted = true;
-        parting_look = replay->events[next_event].look;
+    if (replay != nullptr && next_event < replay->events.size()) {
+        part_at(replay->events[next_event].look);
     }
     look = parting_look;
     return !replay_parted;
 }
 
-bool record_input(FILE *file, uint32_t seed) {
-    recording = file;
-    recording_broken = std::fputs(replay_header(seed).c_str(), file) < 0 || std::fflush(file) != 0;
-    return !recording_broken;
+uint32_t replayed_looks_without_a_click() {
+    if (replay == nullptr) {
+        return 0;
+    }
+    // Up to the next click or quit; after the last event the replay is over
+    // at the next look, so the looks up to the last event's are idle too.
+    uint32_t end = look_number;
+    for (size_t i = next_event; i < replay->events.size(); i++) {
+        const ReplayEvent &event = replay->events[i];
+        if (event.kind != ReplayEvent::kPointer || event.look < look_number) {
+            return event.look > look_number ? event.look - look_number : 0;
+        }
+        end = event.look + 1;
+    }
+    return end - look_number;
 }
 
-bool recording_intact() { return !recording_broken; }
+void pass_replayed_looks(uint32_t looks) {
+    const uint32_t end = look_number + looks;
+    while (next_event < replay->events.size() && replay->events[next_event].look < end) {
+        const ReplayEvent &event = replay->events[next_event++];
+        replayed_x = event.x;
+        replayed_y = event.y;
+        record_pointer(event.look, event.x, event.y);
+    }
+    look_number = end;
+}
+
+uint32_t looks_taken() { return look_number; }
+
+bool record_input(FILE *file, uint32_t seed) {
+    if (recording_count == kMostRecordings ||
+        std::fputs(replay_header(seed).c_str(), file) < 0 || std::fflush(file) != 0) {
+        return false;
+    }
+    recordings[recording_count] = file;
+    recording_broken[recording_count] = false;
+    recording_count++;
+    return true;
+}
+
+bool recording_intact(FILE *file) {
+    for (int i = 0; i < recording_count; i++) {
+        if (recordings[i] == file) {
+            return !recording_broken[i];
+        }
+    }
+    return false;
+}
 
 void note_mouse_event(int flags) {
     // mouse_b already holds this event's buttons.
@@ -185,19 +256,22 @@ void note_mouse_event(int flags) {
 
 void request_quit() { close_button_pressed = true; }
 
-bool quit_requested() {
+void next_look() {
     look_number++;
-    bool quit = key[KEY_ESC] || close_button_pressed;
+    leaving = key[KEY_ESC] || close_button_pressed;
     if (replay != nullptr) {
-        // A replay whose events are all played has nothing more to show.
-        quit = quit || take_replayed(ReplayEvent::kQuit) || next_event == replay->events.size();
+        // A replay whose events are all played has nothing more to show, and
+        // one that has parted from the game shows nothing true any more.
+        leaving = leaving || take_replayed(ReplayEvent::kQuit) || next_event == replay->events.size() ||
+                  replay_parted;
     }
-    if (quit) {
+    if (leaving) {
         record(ReplayEvent::kQuit);
-        flush_recording();
+        flush_recordings();
     }
-    return quit;
 }
+
+bool quit_requested() { return leaving; }
 
 void read_pointer(int32_t &x, int32_t &y) {
     if (replay != nullptr) {
@@ -216,11 +290,7 @@ void read_pointer(int32_t &x, int32_t &y) {
         x = picture_position(mouse_now_x, kScreenWidth);
         y = picture_position(mouse_now_y, kScreenHeight);
     }
-    if (x != recorded_x || y != recorded_y) {
-        record(ReplayEvent::kPointer, x, y);
-        recorded_x = x;
-        recorded_y = y;
-    }
+    record_pointer(this_look(), x, y);
 }
 
 void open_latch_when_idle() {
@@ -271,5 +341,5 @@ bool take_move_click() {
 void forget_presses() {
     use_every_press(read_report());
     mouseclic = 1;
-    flush_recording();
+    flush_recordings();
 }

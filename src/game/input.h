@@ -23,22 +23,36 @@ void reset_input();
 
 // From now on the player's input comes from the replay, which the caller
 // keeps until the game is over: the pointer and the clicks at the looks it
-// names, and a quit at its quit or once its events are all played. The
-// mouse is ignored; Esc and the close button still end the game.
+// names, and a quit at its quit, once its events are all played, or as soon
+// as it has parted from the game. The mouse is ignored; Esc and the close
+// button still end the game.
 void replay_input(const Replay &replay);
 
 // Whether every event of the replay came at a look that asked for it, and
 // if not, the first look where the replay and the game parted.
 bool replay_kept_pace(uint32_t &parting_look);
 
-// From now on every look's input is written to the file, after a header
-// with the seed: a replay of this game. Lines go out as they come and the
-// file is flushed at each level's end and at the quit, so a game cut short
-// keeps what was played. False if the header cannot be written.
+// For a replay: how many looks from the next one on hold no click and no
+// quit, only pointer moves, and so may be passed over at once. 0 without a
+// replay.
+uint32_t replayed_looks_without_a_click();
+
+// Passes over that many looks of the replay at once: the pointer where the
+// replay leaves it, each move of it recorded as the looks would have.
+void pass_replayed_looks(uint32_t looks);
+
+// How many looks the game has taken so far: the number the next one gets.
+uint32_t looks_taken();
+
+// From now on every look's input is written to the file too, after a header
+// with the seed: a replay of this game. Up to two files, the same lines in
+// each. Lines go out as they come and the files are flushed at each level's
+// end and at the quit, so a game cut short keeps what was played. False, and
+// the file not recorded into, if the header cannot be written.
 bool record_input(FILE *file, uint32_t seed);
 
-// Whether everything recorded has reached the file so far.
-bool recording_intact();
+// Whether everything recorded into the file has reached it so far.
+bool recording_intact(FILE *file);
 
 // The library's mouse callback. It runs on the library's input thread and
 // counts every left press as it begins, so that none is lost between two
@@ -48,9 +62,13 @@ void note_mouse_event(int flags);
 // The library's close-button callback: leaving, as with Esc.
 void request_quit();
 
-// True once the player asks to leave: Esc held now, or the window's close
-// button pressed at any time since start-up. Looked at once a frame and once
-// per wait of the closing screen: each call is one look at the player.
+// The game looks at the player once more: a frame begins, or the closing
+// screen waits once more. Looks are what replays count in. Whether the player
+// asks to leave is settled here, once a look: Esc held now, or the window's
+// close button pressed at any time since start-up.
+void next_look();
+
+// Whether the player asked to leave at this look.
 bool quit_requested();
 
 // The pointer's position in the picture this look: where the system pointer

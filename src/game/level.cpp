@@ -22,7 +22,6 @@ namespace {
 
 constexpr int32_t kLevelPoints = 1000;
 constexpr int32_t kPenalty = 100;
-constexpr unsigned int kVerdictPause = 1500;
 
 // The verdict's two lines, white on black boxes over the boards.
 void show_verdict(const char *headline, const char *detail) {

@@ -7,6 +7,9 @@
 // Full score meter: the bar is this many pixels tall at a level's start.
 constexpr int32_t kFullMeter = 460;
 
+// Milliseconds a verdict stays on the screen.
+constexpr unsigned int kVerdictPause = 1500;
+
 extern int32_t nivel;    // level counter: +2 per level, so 1, 3, ... 299; shown halved
 extern int32_t score;    // never below 0
 extern int32_t lives;    // failed levels so far

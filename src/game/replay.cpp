@@ -6,13 +6,21 @@
 
 #include "render/frame_buffer.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // No line the game writes is longer; a longer one is not worth reading on.
 constexpr size_t kLongestLine = 40;
+
+// The versions of twinflip that wrote replays in this format. A version
+// that writes replays of another meaning starts a new format instead.
+const char *const kVersionsWritingThisFormat[] = {"1.0", "1.1"};
 
 // Words of a line, split at single spaces.
 std::vector<std::string> words_of(const std::string &line) {
@@ -27,36 +35,48 @@ std::vector<std::string> words_of(const std::string &line) {
     return words;
 }
 
-// A number written in decimal digits alone, at most `largest`.
-bool read_number(const std::string &word, uint32_t largest, uint32_t &value) {
-    if (word.empty() || word.size() > 10) {
+// A number as twinflip writes it: decimal digits alone, no leading zero, at
+// most `largest`. Otherwise false, with what is wrong with it.
+bool read_number(const std::string &word, uint32_t largest, uint32_t &value, std::string &wrong) {
+    bool digits = !word.empty() && word.size() <= 10;
+    for (char c : word) {
+        digits = digits && c >= '0' && c <= '9';
+    }
+    if (!digits) {
+        wrong = "'" + word + "' is not a number";
         return false;
     }
-    uint64_t number = 0;
-    for (char c : word) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        number = number * 10 + static_cast<uint64_t>(c - '0');
+    if (word.size() > 1 && word[0] == '0') {
+        wrong = "'" + word + "' has a leading zero, which twinflip never writes";
+        return false;
     }
+    const uint64_t number = std::stoull(word);
     if (number > largest) {
+        wrong = "'" + word + "' is more than " + std::to_string(largest);
         return false;
     }
     value = static_cast<uint32_t>(number);
     return true;
 }
 
-bool is_version_text(const std::string &word) {
-    if (word.empty() || word.size() > 20) {
-        return false;
-    }
-    for (char c : word) {
-        const bool fits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.' || c == '-' || c == '+';
-        if (!fits) {
-            return false;
+// A version's numbers, for telling a newer version from one that never was.
+std::vector<uint32_t> version_numbers(const std::string &version) {
+    std::vector<uint32_t> numbers;
+    std::string part;
+    for (char c : version + ".") {
+        if (c == '.') {
+            std::string wrong;
+            uint32_t number = 0;
+            if (!read_number(part, UINT32_MAX, number, wrong)) {
+                return {};
+            }
+            numbers.push_back(number);
+            part.clear();
+        } else {
+            part += c;
         }
     }
-    return true;
+    return numbers;
 }
 
 bool read_header(const std::string &line, Replay &replay, std::string &problem) {
@@ -66,8 +86,10 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
         return false;
     }
     uint32_t format = 0;
-    if (!read_number(words[1], UINT32_MAX, format) || format == 0) {
-        problem = "is not a twinflip replay (its format version is not a number)";
+    std::string wrong;
+    if (!read_number(words[1], UINT32_MAX, format, wrong) || format == 0) {
+        problem = "is not a twinflip replay as written (its format version: " +
+                  (wrong.empty() ? "'0' is none" : wrong) + ")";
         return false;
     }
     if (format > kReplayFormat) {
@@ -75,28 +97,38 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
                   std::to_string(kReplayFormat) + ")";
         return false;
     }
-    if (!is_version_text(words[2])) {
-        problem = "is not a twinflip replay (its game version is not a version)";
-        return false;
+    for (const char *version : kVersionsWritingThisFormat) {
+        if (words[2] == version) {
+            replay.game_version = words[2];
+            return true;
+        }
     }
-    replay.game_version = words[2];
-    return true;
+    const std::vector<uint32_t> named = version_numbers(words[2]);
+    if (!named.empty() && named > version_numbers(TWINFLIP_VERSION)) {
+        problem = "was written by twinflip " + words[2] + ", newer than this one (" TWINFLIP_VERSION
+                  "): check it with that version or a later one";
+    } else {
+        problem = "names twinflip '" + words[2].substr(0, 20) + "', which never wrote replays in format " +
+                  std::to_string(kReplayFormat);
+    }
+    return false;
 }
 
 // One event line, checked against the events before it.
 bool read_event(const std::string &line, Replay &replay, std::string &problem) {
     const std::vector<std::string> words = words_of(line);
     ReplayEvent event{};
-    if (!read_number(words[0], kLastReplayLook, event.look)) {
-        problem = "does not start with a look number from 0 to " + std::to_string(kLastReplayLook);
+    std::string wrong;
+    if (!read_number(words[0], kLastReplayLook, event.look, wrong)) {
+        problem = "does not start with a look number from 0 to " + std::to_string(kLastReplayLook) + ": " + wrong;
         return false;
     }
     const std::string &kind = words.size() > 1 ? words[1] : "";
     if (kind == "at" && words.size() == 4) {
         uint32_t x = 0;
         uint32_t y = 0;
-        if (!read_number(words[2], kScreenWidth - 1, x) || !read_number(words[3], kScreenHeight - 1, y)) {
-            problem = "puts the pointer outside the 640 by 480 window";
+        if (!read_number(words[2], kScreenWidth - 1, x, wrong) || !read_number(words[3], kScreenHeight - 1, y, wrong)) {
+            problem = "does not put the pointer in the 640 by 480 picture: " + wrong;
             return false;
         }
         event.kind = ReplayEvent::kPointer;
@@ -111,7 +143,14 @@ bool read_event(const std::string &line, Replay &replay, std::string &problem) {
         return false;
     }
 
-    if (!replay.events.empty()) {
+    if (replay.events.empty()) {
+        // The game reads the pointer at its first look, and writes where it
+        // is, unless the player leaves at once.
+        if (event.look != 0 || event.kind == ReplayEvent::kClick) {
+            problem = "is not the pointer's place at look 0 (or the quit), with which every replay begins";
+            return false;
+        }
+    } else {
         const ReplayEvent &last = replay.events.back();
         if (last.kind == ReplayEvent::kQuit) {
             problem = "comes after the quit, which ends a replay";
@@ -129,7 +168,62 @@ bool read_event(const std::string &line, Replay &replay, std::string &problem) {
             return false;
         }
     }
+    if (event.kind == ReplayEvent::kPointer) {
+        for (auto earlier = replay.events.rbegin(); earlier != replay.events.rend(); ++earlier) {
+            if (earlier->kind == ReplayEvent::kPointer) {
+                if (earlier->x == event.x && earlier->y == event.y) {
+                    problem = "puts the pointer where it already is, which twinflip never writes";
+                    return false;
+                }
+                break;
+            }
+        }
+    }
     replay.events.push_back(event);
+    return true;
+}
+
+// What is wrong with one line as twinflip writes lines, if anything.
+bool plain_line(const std::string &line, int number, std::string &problem) {
+    if (!line.empty() && line.back() == '\r') {
+        problem = "line " + std::to_string(number) +
+                  " ends in a carriage return: its line ends are Windows's, and twinflip ends a line with "
+                  "a line feed alone";
+        return false;
+    }
+    bool plain = line.size() <= kLongestLine && !line.empty();
+    for (char c : line) {
+        plain = plain && c >= ' ' && c <= '~';
+    }
+    if (!plain) {
+        problem = number == 1 ? "is not a twinflip replay" : "line " + std::to_string(number) + " is not a line twinflip writes";
+    }
+    return plain;
+}
+
+// One line of the text, whatever its place.
+bool read_line(const std::string &line, int number, Replay &replay, std::string &problem) {
+    if (!plain_line(line, number, problem)) {
+        return false;
+    }
+    if (number == 1) {
+        return read_header(line, replay, problem);
+    }
+    const std::string where = "line " + std::to_string(number) + " ";
+    if (number == 2) {
+        const std::vector<std::string> words = words_of(line);
+        std::string wrong;
+        if (words.size() != 2 || words[0] != "seed" || !read_number(words[1], UINT32_MAX, replay.seed, wrong)) {
+            problem = where + "is not 'seed' and a number from 0 to " + std::to_string(UINT32_MAX) +
+                      (wrong.empty() ? "" : ": " + wrong);
+            return false;
+        }
+        return true;
+    }
+    if (!read_event(line, replay, problem)) {
+        problem = where + problem;
+        return false;
+    }
     return true;
 }
 
@@ -143,9 +237,7 @@ std::string replay_header(uint32_t seed) {
 std::string replay_line(const ReplayEvent &event) {
     std::string line = std::to_string(event.look);
     switch (event.kind) {
-        case ReplayEvent::kPointer:
-            line += " at " + std::to_string(event.x) + " " + std::to_string(event.y);
-            break;
+        case ReplayEvent::kPointer: line += " at " + std::to_string(event.x) + " " + std::to_string(event.y); break;
         case ReplayEvent::kClick: line += " click"; break;
         case ReplayEvent::kQuit: line += " quit"; break;
     }
@@ -158,39 +250,30 @@ bool parse_replay(const std::string &text, Replay &replay, std::string &problem)
         problem = "is empty";
         return false;
     }
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        problem = "begins with a byte-order mark, which twinflip never writes (saved by an editor?)";
+        return false;
+    }
     size_t start = 0;
     int number = 1;
     for (; start < text.size(); number++) {
         const size_t end = text.find('\n', start);
         if (end == std::string::npos) {
-            problem = "ends in the middle of line " + std::to_string(number) + " (cut short?)";
+            // A whole line without its line feed was edited or cut just
+            // there; anything else was cut in the middle of a line.
+            Replay whole_lines = replay;
+            std::string unused;
+            const bool whole = read_line(text.substr(start), number, whole_lines, unused);
+            problem = whole ? "line " + std::to_string(number) +
+                                  " has no line feed at its end, as every line twinflip writes has (edited, or "
+                                  "cut short just there?)"
+                            : "ends in the middle of line " + std::to_string(number) + " (cut short?)";
             return false;
         }
-        const std::string line = text.substr(start, end - start);
+        if (!read_line(text.substr(start, end - start), number, replay, problem)) {
+            return false;
+        }
         start = end + 1;
-        const std::string where = "line " + std::to_string(number) + " ";
-        bool plain = line.size() <= kLongestLine && !line.empty();
-        for (char c : line) {
-            plain = plain && c >= ' ' && c <= '~';
-        }
-        if (!plain) {
-            problem = number == 1 ? "is not a twinflip replay" : where + "is not a line twinflip writes";
-            return false;
-        }
-        if (number == 1) {
-            if (!read_header(line, replay, problem)) {
-                return false;
-            }
-        } else if (number == 2) {
-            const std::vector<std::string> words = words_of(line);
-            if (words.size() != 2 || words[0] != "seed" || !read_number(words[1], UINT32_MAX, replay.seed)) {
-                problem = where + "is not 'seed' and a number from 0 to " + std::to_string(UINT32_MAX);
-                return false;
-            }
-        } else if (!read_event(line, replay, problem)) {
-            problem = where + problem;
-            return false;
-        }
     }
     if (number <= 2) {
         problem = "has no seed";
@@ -199,27 +282,53 @@ bool parse_replay(const std::string &text, Replay &replay, std::string &problem)
     return true;
 }
 
-bool read_replay_file(const char *path, Replay &replay, std::string &problem) {
-    FILE *file = std::fopen(path, "rb");
-    struct stat facts {};
-    if (file == nullptr || fstat(fileno(file), &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        problem = "cannot be read";
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-        return false;
+ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem) {
+    // Without waiting: opening a named pipe for reading would wait for a
+    // writer, and reading a device might never end.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+        return ReplayFile::kUnreadable;
     }
-    const bool too_large = facts.st_size > kLargestReplay;
+    struct stat facts {};
     std::string text;
-    if (!too_large) {
+    ReplayFile result = ReplayFile::kRead;
+    if (fstat(descriptor, &facts) != 0) {
+        problem = std::string("cannot be read: ") + std::strerror(errno);
+        result = ReplayFile::kUnreadable;
+    } else if (S_ISDIR(facts.st_mode)) {
+        problem = "cannot be read: it is a folder";
+        result = ReplayFile::kUnreadable;
+    } else if (!S_ISREG(facts.st_mode)) {
+        problem = "cannot be read: it is not a regular file (a device or a named pipe?)";
+        result = ReplayFile::kUnreadable;
+    } else if (facts.st_size > kLargestReplay) {
+        problem = "is larger than any replay (" + std::to_string(kLargestReplay >> 20) + " MiB at most)";
+        result = ReplayFile::kUnreadable;
+    } else {
         // What the file held when it was looked at, and not a byte more.
         text.resize(static_cast<size_t>(facts.st_size));
-        text.resize(std::fread(&text[0], 1, text.size(), file));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
+            if (chunk < 0 && errno == EINTR) {
+                continue;
+            }
+            if (chunk < 0) {
+                problem = std::string("cannot be read: ") + std::strerror(errno);
+                result = ReplayFile::kUnreadable;
+                break;
+            }
+            if (chunk == 0) {
+                break;
+            }
+            got += static_cast<size_t>(chunk);
+        }
+        text.resize(got);
     }
-    std::fclose(file);
-    if (too_large) {
-        problem = "is larger than any replay (" + std::to_string(kLargestReplay >> 20) + " MiB at most)";
-        return false;
+    close(descriptor);
+    if (result != ReplayFile::kRead) {
+        return result;
     }
-    return parse_replay(text, replay, problem);
+    return parse_replay(text, replay, problem) ? ReplayFile::kRead : ReplayFile::kNotAReplay;
 }

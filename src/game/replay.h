@@ -19,12 +19,13 @@
 #include <string>
 #include <vector>
 
+// The replay format's number: it changes whenever what a file means does.
 constexpr int kReplayFormat = 1;
 // A replay is read whole before it is played; nothing the game writes comes
 // near this (a long game is a few hundred kilobytes).
 constexpr long kLargestReplay = 8L << 20;
 // Twenty-four hours of frames: no game lasts longer, and a replay of it
-// still plays through in seconds without a window.
+// still checks in a moment without a window, as idle frames are passed over.
 constexpr uint32_t kLastReplayLook = 24u * 60 * 60 * 20;
 
 struct ReplayEvent {
@@ -43,10 +44,21 @@ struct Replay {
 std::string replay_header(uint32_t seed);
 std::string replay_line(const ReplayEvent &event);
 
-// Reads a replay from its text. On a text this game cannot have written,
-// returns false with one line saying what is wrong in `problem`.
+// Reads a replay from its text. A replay has one way of being written: the
+// header naming a version of twinflip that wrote this format, numbers
+// without leading zeros or signs, single spaces, every line ended by a line
+// feed alone, the pointer written only where it moved, from look 0 on. So
+// two files of the same game are the same bytes. On a text this game cannot
+// have written, returns false with one line saying what is wrong in
+// `problem`; a text damaged only in transport (Windows line ends, a
+// byte-order mark, no line feed at the end) is refused for what it is.
 bool parse_replay(const std::string &text, Replay &replay, std::string &problem);
 
-// The same for a file, refusing one that cannot be read or is larger than
-// kLargestReplay before reading it.
-bool read_replay_file(const char *path, Replay &replay, std::string &problem);
+// Reading a replay file: read, or why not: it cannot be read (missing, no
+// permission, not a regular file, too large), or it is no replay.
+enum class ReplayFile { kRead, kUnreadable, kNotAReplay };
+
+// Reads a replay file, refusing at once, without waiting on it, what is not
+// a regular file (a folder, a device, a named pipe) and one larger than
+// kLargestReplay, before reading it. Messages name the system's reason.
+ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem);

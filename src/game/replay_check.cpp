@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // replay_check.cpp -- a replay played through in memory: the library with
-// no display, a picture too small to cost anything, no sound and no waiting.
+// no display, a picture too small to cost anything, no sound, no waiting,
+// idle frames passed over at once; what the game did level by level, and
+// the summary an organiser reads.
 #include "game/replay_check.h"
 
+#include "board/board.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
@@ -13,16 +16,19 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <ctime>
 
 namespace {
 
 void no_pause(unsigned int) {}
+
+// What the game prints while a replay is checked, kept for the report.
+std::string printed;
+void keep_output(const char *text) { printed += text; }
 
 // Every sound the game asks for is there and silent.
 SAMPLE silent_sample;
@@ -30,42 +36,70 @@ SAMPLE *load_silence(const char *) { return &silent_sample; }
 int play_nothing(const SAMPLE *, int, int, int, int) { return 0; }
 void stop_nothing(const SAMPLE *) {}
 
+// The library without a display, started on first use unless it runs
+// already, and two bitmaps of one pixel: nothing is looked at, so the
+// drawing is clipped to almost nothing.
+BITMAP *pixel_buffer;
+BITMAP *pixel_screen;
+
 bool start_library_without_display() {
-    static bool started = false;
-    if (!started && install_allegro(SYSTEM_NONE, &errno, std::atexit) == 0) {
-        set_color_depth(32);
-        // Nothing is looked at: the drawing is clipped to one pixel.
-        buffer = create_bitmap(1, 1);
-        screen = create_bitmap(1, 1);
-        started = buffer != nullptr && screen != nullptr;
+    if (system_driver == nullptr && install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+        return false;
     }
-    return started;
+    if (pixel_buffer == nullptr) {
+        pixel_buffer = create_bitmap_ex(32, 1, 1);
+        pixel_screen = create_bitmap_ex(32, 1, 1);
+    }
+    return pixel_buffer != nullptr && pixel_screen != nullptr;
 }
 
-// Standard output goes to the null device while the game writes its pattern
-// numbers, and comes back afterwards.
-class QuietStandardOutput {
-public:
-    QuietStandardOutput() {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            dup2(null, STDOUT_FILENO);
-            close(null);
-        }
+// The seams and bitmaps the check puts its own in place of, given back after.
+struct Borrowed {
+    BITMAP *buffer = ::buffer;
+    BITMAP *screen = ::screen;
+    void (*pause)(unsigned int) = pause_ms;
+    void (*output)(const char *) = write_output;
+    SoundLibrary sounds = sound_library;
+    unsigned int speed = game_speed;
+    ~Borrowed() {
+        ::buffer = buffer;
+        ::screen = screen;
+        pause_ms = pause;
+        write_output = output;
+        sound_library = sounds;
+        use_game_speed(speed);
     }
-    ~QuietStandardOutput() {
-        std::fflush(stdout);
-        if (saved_ >= 0) {
-            dup2(saved_, STDOUT_FILENO);
-            close(saved_);
-        }
-    }
-
-private:
-    int saved_;
 };
+
+// What a frame changed that tells a level's story.
+struct Before {
+    int32_t nivel, movleft, score, lives;
+};
+
+void note_frame(uint32_t look, const Before &before, ReplayCheck &check) {
+    if (nivel != before.nivel) {
+        // The last move of a level, its verdict and the next set-up all
+        // happen in one frame (or the title's click sets up the first).
+        if (!check.levels.empty()) {
+            PlayedLevel &level = check.levels.back();
+            level.moves_at.push_back(look);
+            level.judged = true;
+            level.solved = lives == before.lives;
+            level.points = score - before.score;
+            level.meter = std::max<int32_t>(0, kFullMeter - static_cast<int32_t>(look - level.shown_at));
+        }
+        if (!all_levels_played()) {
+            PlayedLevel level;
+            level.level = nivel / 2;
+            level.size = NumCas;
+            level.budget = movleft;
+            level.shown_at = look;
+            check.levels.push_back(level);
+        }
+    } else if (movleft < before.movleft && !check.levels.empty()) {
+        check.levels.back().moves_at.push_back(look);
+    }
+}
 
 }  // namespace
 
@@ -73,25 +107,130 @@ bool check_replay(const Replay &replay, ReplayCheck &check) {
     if (!start_library_without_display()) {
         return false;
     }
+    const Borrowed borrowed;
+    buffer = pixel_buffer;
+    screen = pixel_screen;
     pause_ms = no_pause;
+    write_output = keep_output;
+    printed.clear();
     sound_library = {load_silence, play_nothing, stop_nothing};
+    reset_game_speed();
     reset_game();
     std::srand(replay.seed);
     replay_input(replay);
     load_samples();
-    {
-        const QuietStandardOutput quiet;
-        while (run_frame()) {
-        }
-    }
 
     check = ReplayCheck{};
+    bool going_on = true;
+    while (going_on) {
+        // The frames until the next click or quit change only counts.
+        pass_idle_frames(replayed_looks_without_a_click());
+        const Before before{nivel, movleft, score, lives};
+        // The frame's own look: the closing screen takes looks of its own.
+        const uint32_t look = looks_taken();
+        going_on = run_frame();
+        note_frame(look, before, check);
+    }
+
     check.finished = all_levels_played();
-    // Every level set up before the one on screen has had its verdict; after
-    // the last, the set-up that leads to the closing screen counts 150.
-    check.levels_played = nivel < 0 ? 0 : nivel / 2;
     check.score = score;
+    check.failures = lives;
     check.code = drawn_code();
     check.kept_pace = replay_kept_pace(check.parting_look);
+    check.last_look = looks_taken() - 1;
+    check.output = printed;
+    for (const PlayedLevel &level : check.levels) {
+        check.levels_played += level.judged ? 1 : 0;
+    }
     return true;
+}
+
+namespace {
+
+std::string joined(const std::vector<uint32_t> &numbers) {
+    if (numbers.empty()) {
+        return "-";
+    }
+    std::string text;
+    for (uint32_t number : numbers) {
+        text += (text.empty() ? "" : ",") + std::to_string(number);
+    }
+    return text;
+}
+
+// A first move taken at the fourth frame after the level showed, or sooner,
+// was pressed within 200 ms of it: a person can, but not level after level.
+constexpr uint32_t kQuickFirstMove = 4;
+
+std::string utc_date(uint32_t seconds) {
+    const std::time_t when = seconds;
+    std::tm parts{};
+    char text[32] = "?";
+    if (gmtime_r(&when, &parts) != nullptr) {
+        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    }
+    return text;
+}
+
+std::string clock_time(uint64_t milliseconds) {
+    const uint64_t seconds = milliseconds / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+    return text;
+}
+
+}  // namespace
+
+std::string replay_summary(const Replay &replay, const ReplayCheck &check) {
+    std::string table =
+        "level\tsize\tbudget\toutcome\tpoints\tmeter\tlooks_to_first_move\tlooks_between_moves\t"
+        "pointer_moves_before_each_move\n";
+    size_t next_pointer = 0;
+    uint64_t moves = 0;
+    int quick_first_moves = 0;
+    int solved = 0;
+    for (const PlayedLevel &level : check.levels) {
+        std::vector<uint32_t> between;
+        std::vector<uint32_t> pointer_moves;
+        uint32_t since = level.shown_at;
+        for (uint32_t move : level.moves_at) {
+            if (move != level.moves_at.front()) {
+                between.push_back(move - since);
+            }
+            uint32_t count = 0;
+            while (next_pointer < replay.events.size() && replay.events[next_pointer].look <= move) {
+                count += replay.events[next_pointer].kind == ReplayEvent::kPointer &&
+                                 replay.events[next_pointer].look > since
+                             ? 1
+                             : 0;
+                next_pointer++;
+            }
+            pointer_moves.push_back(count);
+            since = move;
+        }
+        moves += level.moves_at.size();
+        const bool moved = !level.moves_at.empty();
+        const uint32_t to_first = moved ? level.moves_at.front() - level.shown_at : 0;
+        quick_first_moves += moved && to_first <= kQuickFirstMove ? 1 : 0;
+        solved += level.judged && level.solved ? 1 : 0;
+        const char *outcome = !level.judged ? "unfinished" : level.solved ? "solved" : "failed";
+        table += std::to_string(level.level) + "\t" + std::to_string(level.size) + "\t" +
+                 std::to_string(level.budget) + "\t" + outcome + "\t" + std::to_string(level.points) + "\t" +
+                 (level.judged ? std::to_string(level.meter) : "-") + "\t" +
+                 (moved ? std::to_string(to_first) : "-") + "\t" + joined(between) + "\t" +
+                 joined(pointer_moves) + "\n";
+    }
+    // At the game's pace: a rest after every frame, a flash after every move
+    // and a pause on every verdict.
+    const uint64_t play_ms = (static_cast<uint64_t>(check.last_look) + 1) * kFramePause + moves * kFlashPause +
+                             static_cast<uint64_t>(check.levels_played) * kVerdictPause;
+    table += "\nplay_time\t" + clock_time(play_ms) + "\n";
+    table += "levels_solved\t" + std::to_string(solved) + "\n";
+    table += "levels_failed\t" + std::to_string(check.failures) + "\n";
+    table += "score\t" + std::to_string(check.score) + "\n";
+    table += "seed\t" + std::to_string(replay.seed) + " (" + utc_date(replay.seed) + ")\n";
+    table += "game_version\t" + replay.game_version + "\n";
+    table += "quick_first_moves\t" + std::to_string(quick_first_moves) + "\n";
+    return table;
 }

@@ -1,24 +1,51 @@
 // SPDX-License-Identifier: MIT
 // replay_check.h -- a replay played through without a window, sound or
-// waits, as fast as the machine goes: how organisers check a game's code.
+// waits, as fast as the machine goes: how organisers check a game's code,
+// and how they see how the game was played.
 #pragma once
 
 #include "game/replay.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-struct ReplayCheck {
-    bool finished = false;       // it reached the closing screen
-    int32_t levels_played = 0;   // levels whose verdict it reached: the level
-                                 // on screen when it ended, if not finished
-    int32_t score = 0;
-    std::string code;            // the competition code drawn, if finished
-    bool kept_pace = true;       // every event came at a look that asked for it
-    uint32_t parting_look = 0;   // if not, the first look where they parted
+// One level as the replay played it.
+struct PlayedLevel {
+    int32_t level = 0;      // as the screen shows it, 0 to 149
+    int32_t size = 0;       // the board's size
+    int32_t budget = 0;     // the moves it granted
+    bool judged = false;    // its verdict was reached
+    bool solved = false;    // ... and it was a match
+    int32_t points = 0;     // what the verdict added to the score (a failure: what it took, negative)
+    int32_t meter = 0;      // the score meter when the last move was made
+    uint32_t shown_at = 0;  // the look whose frame set the level up and first showed it
+    std::vector<uint32_t> moves_at;  // the look of each move
 };
 
-// Plays the replay from its seed to its last event, with the library started
-// without a display (on first use) and the game's pattern numbers kept off
-// standard output. False, with nothing played, if the library cannot start.
+struct ReplayCheck {
+    bool finished = false;         // it reached the closing screen
+    int32_t levels_played = 0;     // levels whose verdict it reached
+    int32_t score = 0;
+    int32_t failures = 0;          // levels failed
+    std::string code;              // the competition code drawn, if finished
+    bool kept_pace = true;         // every event came at a look that asked for it
+    uint32_t parting_look = 0;     // if not, the first look where they parted
+    uint32_t last_look = 0;        // the look the game ended at
+    std::string output;            // what the game printed: the pattern numbers
+    std::vector<PlayedLevel> levels;  // every level set up and shown, in order
+};
+
+// Plays the replay from its seed until the game ends: at its quit, after its
+// last event, or as soon as it parts from the game, with the library started
+// without a display (on first use). Frames in which the replay clicks
+// nothing are passed over at once, to exactly the state playing them would
+// leave, so the work follows the file, not the time it spans. Everything it
+// puts in place for this (the clock, the output, the sounds, the bitmaps) is
+// given back after. False, with nothing played, if the library cannot start.
 bool check_replay(const Replay &replay, ReplayCheck &check);
+
+// How the game was played, for an organiser to read or a spreadsheet to
+// take: a tab-separated table of the levels under one header row, then a
+// blank line and the totals, a name and a value to a line.
+std::string replay_summary(const Replay &replay, const ReplayCheck &check);

@@ -84,9 +84,14 @@ void draw_help() {
     }
 }
 
+// The red of the meter climbs by 10 on every drawing, back to 0 after 200:
+// 21 colours round.
+constexpr int32_t kColourStep = 10;
+constexpr int32_t kColourSteps = 21;
+
 void draw_meter() {
-    numer += 10;
-    if (numer > 200) {
+    numer += kColourStep;
+    if (numer > kColourStep * (kColourSteps - 1)) {
         numer = 0;
     }
     if (timer > 0) {
@@ -116,6 +121,12 @@ void create_table() {
     draw_help();
     draw_meter();
     draw_labels();
+}
+
+void step_meter_colour(uint32_t drawings) {
+    numer = static_cast<int32_t>((static_cast<uint32_t>(numer / kColourStep) + drawings % kColourSteps) %
+                                 kColourSteps) *
+            kColourStep;
 }
 
 void flash_cell(int32_t column, int32_t row) {

@@ -11,6 +11,10 @@ void reset_playfield();
 // what is there, and steps the meter's colour once.
 void create_table();
 
+// Steps the meter's colour as that many drawings of the playfield would,
+// without drawing.
+void step_meter_colour(uint32_t drawings);
+
 // Paints the play-board cell (column, row) white: the flash of a move.
 void flash_cell(int32_t column, int32_t row);
 

@@ -13,13 +13,20 @@
 #include <map>
 
 std::vector<std::string> sound_calls;
+std::string game_output;
 unsigned long paused_ms;
 std::function<void(unsigned int)> on_pause;
 std::function<void(const std::string &)> on_sound_call;
 
 namespace {
 
+// The picture's back buffer and screen, 640 by 480; and one pixel of each,
+// for tests that check the rules and not the picture.
+BITMAP *picture_buffer;
 BITMAP *memory_screen;
+BITMAP *pixel_buffer;
+BITMAP *pixel_screen;
+bool drawing_into_one_pixel;
 
 // One made-up sample per file name; its name is how the recorder tells them apart.
 std::map<std::string, SAMPLE> fake_samples;
@@ -51,6 +58,8 @@ int fake_play(const SAMPLE *sample, int volume, int pan, int frequency, int loop
 
 void fake_stop(const SAMPLE *sample) { record_sound_call("stop " + sample_names[sample]); }
 
+void keep_output(const char *text) { game_output += text; }
+
 void count_pause(unsigned int milliseconds) {
     paused_ms += milliseconds;
     if (on_pause) {
@@ -71,6 +80,9 @@ public:
         memory_screen = create_bitmap(640, 480);
         ASSERT_NE(buffer, nullptr);
         ASSERT_NE(memory_screen, nullptr);
+        picture_buffer = buffer;
+        pixel_buffer = create_bitmap(1, 1);
+        pixel_screen = create_bitmap(1, 1);
     }
 };
 
@@ -115,13 +127,9 @@ bool shows_centred_text(BITMAP *bitmap, int y, const std::string &text, const Rg
 }
 
 void HeadlessGame::SetUp() {
-    screen = memory_screen;
-    clear_bitmap(buffer);
-    clear_bitmap(screen);
     pause_ms = count_pause;
+    write_output = keep_output;
     sound_library = {fake_load, fake_play, fake_stop};
-    sound_calls.clear();
-    paused_ms = 0;
     on_pause = nullptr;
     on_sound_call = nullptr;
     mouse_x = 0;
@@ -132,10 +140,30 @@ void HeadlessGame::SetUp() {
     // Settings the game takes from its command line, at their defaults.
     reset_window_scale();
     reset_game_speed();
+    drawing_into_one_pixel = false;
+    buffer = picture_buffer;
+    start_new_game();
+}
+
+void HeadlessGame::draw_into_one_pixel() {
+    drawing_into_one_pixel = true;
+    buffer = pixel_buffer;
+    screen = pixel_screen;
+}
+
+void HeadlessGame::start_new_game() {
+    screen = drawing_into_one_pixel ? pixel_screen : memory_screen;
+    clear_bitmap(buffer);
+    clear_bitmap(screen);
+    sound_calls.clear();
+    game_output.clear();
+    paused_ms = 0;
     reset_game();
 }
 
 void HeadlessGame::TearDown() {
+    buffer = picture_buffer;
+    screen = memory_screen;
     on_pause = nullptr;
     on_sound_call = nullptr;
     key[KEY_ESC] = 0;

@@ -25,6 +25,10 @@ extern std::vector<std::string> sound_calls;
 // look at what the screen showed when the sound started.
 extern std::function<void(const std::string &)> on_sound_call;
 
+// What the game has printed since the test began (the pattern numbers), in
+// the place of standard output.
+extern std::string game_output;
+
 // Milliseconds the game has paused for, in total, since the test began.
 extern unsigned long paused_ms;
 // Called on every pause with its length, after it is counted; a test uses it
@@ -63,4 +67,14 @@ protected:
 
     // Runs frames until the game leaves (false) or the count is done (true).
     static bool run_frames(int count);
+
+    // From now until the test ends the game draws into a single pixel: for
+    // tests that check the rules, not the picture, a frame then costs next
+    // to nothing.
+    static void draw_into_one_pixel();
+
+    // A new game within the test, as at start-up: the game's state, the
+    // screen, the sounds and output heard so far. The input as it stands,
+    // the settings and the test's own watchers stay.
+    static void start_new_game();
 };
