@@ -23,9 +23,6 @@
 
 namespace {
 
-// Painted over a whole bitmap before drawing: a pixel still holding it was not drawn on.
-constexpr Rgb kUntouched{1, 2, 3};
-
 // The rings of a cell, outer to inner.
 constexpr Rgb kBlueLayers[4] = {{0, 0, 255}, {64, 64, 255}, {128, 128, 255}, {192, 192, 255}};
 constexpr Rgb kRedLayers[4] = {{255, 0, 0}, {255, 64, 64}, {255, 128, 128}, {255, 192, 192}};
@@ -35,45 +32,8 @@ constexpr Rgb kRedLayers[4] = {{255, 0, 0}, {255, 64, 64}, {255, 128, 128}, {255
 constexpr char kDepthAcross[] = "012233444444444444444444444332210";
 static_assert(sizeof kDepthAcross == 34, "one depth for each of the 33 pixels across a cell");
 
-int colour_of(const Rgb &rgb) { return makecol(rgb.r, rgb.g, rgb.b); }
-
-void fill_untouched(BITMAP *bitmap) { clear_to_color(bitmap, colour_of(kUntouched)); }
-
-struct BitmapDeleter {
-    void operator()(BITMAP *bitmap) const { destroy_bitmap(bitmap); }
-};
-using Scratch = std::unique_ptr<BITMAP, BitmapDeleter>;
-
 // A 640 by 480 bitmap for drawing what the picture, or a piece of it, should look like.
-Scratch untouched_scratch() {
-    Scratch scratch(create_bitmap(kScreenWidth, kScreenHeight));
-    fill_untouched(scratch.get());
-    return scratch;
-}
-
-// Gathers wrong pixels and describes the first few, so that a misplaced
-// board fails with a short message instead of thousands.
-class PixelCheck {
-public:
-    void expect(int x, int y, const Rgb &want, const Rgb &got) {
-        if (want == got) {
-            return;
-        }
-        if (++wrong_ <= 5) {
-            details_ << "\n  (" << x << ", " << y << ") is " << got << ", expected " << want;
-        }
-    }
-    ::testing::AssertionResult result() const {
-        if (wrong_ == 0) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << wrong_ << " wrong pixels:" << details_.str();
-    }
-
-private:
-    int wrong_ = 0;
-    std::ostringstream details_;
-};
+OwnedBitmap untouched_scratch() { return untouched_bitmap(kScreenWidth, kScreenHeight); }
 
 // The pixels of a rectangle (both corners included) of the buffer against the
 // same rectangle of a reference picture.
@@ -278,7 +238,7 @@ std::pair<int, int> white_extent(BITMAP *bitmap, int top) {
 }
 
 TEST_F(Playfield, HelpTextEndsAtX629LineByLineUnderTheTargetBoard) {
-    Scratch reference = untouched_scratch();
+    OwnedBitmap reference = untouched_scratch();
     for (const HelpLine &line : kHelp) {
         textprintf_ex(reference.get(), font, line.left, line.top, makecol(255, 255, 255),
                       line.top == 320 ? makecol(0, 0, 128) : -1, "%s", line.text);
@@ -348,20 +308,20 @@ TEST_P(PlayfieldLabels, ReadTheStateAtTheLowerLeft) {
     draw_on_untouched();
 
     const int white = makecol(255, 255, 255);
-    Scratch moves = untouched_scratch();
+    OwnedBitmap moves = untouched_scratch();
     textprintf_ex(moves.get(), font, 10, labels.moves_top, white, -1, "Moves left: %d", labels.moves);
     EXPECT_TRUE(matches(moves.get(), 0, labels.moves_top - 1, 299, labels.moves_top + 8)) << "moves label";
 
-    Scratch level_label = untouched_scratch();
+    OwnedBitmap level_label = untouched_scratch();
     textprintf_ex(level_label.get(), font, 11, 410, white, -1, "Level: %s", labels.level_shown);
     EXPECT_TRUE(matches(level_label.get(), 0, 409, 299, 418)) << "level label";
 
-    Scratch failed = untouched_scratch();
+    OwnedBitmap failed = untouched_scratch();
     textprintf_ex(failed.get(), font, 11, 440, white, -1, "Failed: %d", labels.failures);
     EXPECT_TRUE(matches(failed.get(), 0, 439, 299, 448)) << "failures label";
 
     // Double-struck: the boxed pass at 10, then the bare pass at 11 over it.
-    Scratch score_label = untouched_scratch();
+    OwnedBitmap score_label = untouched_scratch();
     textprintf_ex(score_label.get(), font, 10, 460, white, makecol(0, 0, 128), "Score: %d", labels.score);
     textprintf_ex(score_label.get(), font, 11, 460, white, -1, "Score: %d", labels.score);
     EXPECT_TRUE(matches(score_label.get(), 0, 459, 299, 468)) << "score label";
@@ -396,7 +356,7 @@ TEST_F(Playfield, ScoreBoxIsNavyFromX10AndTheSecondPassShowsOnIt) {
     EXPECT_TRUE(navy_along(10, 460, 10, 467)) << "the box starts at x = 10";
     // The single boxed pass alone leaves navy where the bare pass, one pixel
     // right, puts white; the picture must show that white.
-    Scratch single = untouched_scratch();
+    OwnedBitmap single = untouched_scratch();
     textprintf_ex(single.get(), font, 10, 460, makecol(255, 255, 255), makecol(0, 0, 128), "Score: 880");
     int thickened = 0;
     for (int y = 460; y <= 467; y++) {

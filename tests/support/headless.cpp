@@ -78,11 +78,6 @@ const auto *const kLibrary = ::testing::AddGlobalTestEnvironment(new LibraryWith
 
 }  // namespace
 
-Rgb pixel_at(BITMAP *bitmap, int x, int y) {
-    const int value = getpixel(bitmap, x, y);
-    return {getr(value), getg(value), getb(value)};
-}
-
 BITMAP *test_screen() { return memory_screen; }
 
 bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb *background,

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "support/rgb.h"
-
-// The colour of a pixel, whatever the bitmap's packing.
-Rgb pixel_at(BITMAP *bitmap, int x, int y);
+#include "support/bitmap.h"
 
 // Every sound call the game made, in order, as "load musica.wav",
 // "play musica.wav loop", "play change.wav once", "stop musica.wav".
