@@ -4,8 +4,9 @@
 #include "screen.h"
 
 #include <algorithm>
-#include <fstream>
+#include <iostream>
 
+#include "support/png_file.h"
 #include "text_mask.h"
 
 namespace window {
@@ -14,12 +15,13 @@ std::ostream &operator<<(std::ostream &out, const Point &point) {
     return out << "(" << point.x << ", " << point.y << ")";
 }
 
-void Shot::save(const std::string &path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width_ << " " << height_ << "\n255\n";
-    for (const Rgb &pixel : pixels_) {
-        out.put(static_cast<char>(pixel.r)).put(static_cast<char>(pixel.g)).put(static_cast<char>(pixel.b));
+bool Shot::save(const std::string &path) const {
+    std::string why;
+    if (!write_png(path, Picture{width_, height_, pixels_}, &why)) {
+        std::cerr << "could not keep a picture: " << why << "\n";
+        return false;
     }
+    return true;
 }
 
 namespace {
