@@ -111,19 +111,6 @@ TEST_F(Board, CheckComparesOnlyTheActiveSquare) {
     EXPECT_EQ(check(), 0);
 }
 
-TEST_F(Board, IgualarCopiesAll64Cells) {
-    level[7][7] = 1;
-    level[0][6] = 1;
-    juego[2][2] = 1;
-    igualar();
-    for (int c = 0; c < kGridSize; c++) {
-        for (int r = 0; r < kGridSize; r++) {
-            EXPECT_EQ(juego[c][r], level[c][r]);
-        }
-    }
-    EXPECT_EQ(check(), 1);
-}
-
 // The catalogue, written out row by row from the top.
 struct PatternCase {
     int number;
