@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/bitmap.h"
+
+// A sample a test loaded for real, destroyed with it.
+struct SampleDeleter {
+    void operator()(SAMPLE *sample) const { destroy_sample(sample); }
+};
+using LoadedSample = std::unique_ptr<SAMPLE, SampleDeleter>;
 
 // Every sound call the game made, in order, as "load musica.wav",
 // "play musica.wav loop", "play change.wav once", "stop musica.wav".
