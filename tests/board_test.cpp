@@ -27,6 +27,7 @@ struct MoveCase {
     int column, row;
     int flipped;
 };
+void PrintTo(const MoveCase &c, std::ostream *out) { *out << c.name; }
 
 class MoveRule : public HeadlessGame, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -118,6 +119,7 @@ struct PatternCase {
     int red;
     const char *rows[8];
 };
+void PrintTo(const PatternCase &c, std::ostream *out) { *out << "pattern " << c.number; }
 
 class Catalogue : public HeadlessGame, public ::testing::WithParamInterface<PatternCase> {};
 

@@ -25,6 +25,7 @@ struct GameCase {
     Strategy strategy;
     unsigned int seed;
 };
+void PrintTo(const GameCase &c, std::ostream *out) { *out << c.name << ", seed " << c.seed; }
 
 // What the player saw of one level.
 struct LevelSeen {
@@ -211,6 +212,9 @@ struct BudgetCase {
     int32_t nivel;
     int32_t budget;
 };
+void PrintTo(const BudgetCase &c, std::ostream *out) {
+    *out << "counter " << c.nivel << ", " << c.budget << " moves";
+}
 
 class Budget : public ::testing::TestWithParam<BudgetCase> {};
 

@@ -47,6 +47,7 @@ struct PanelCase {
     int play_right;   // the play board runs in x from 10 to here
     int target_left;  // the target board runs in x from here to 632
 };
+void PrintTo(const PanelCase &c, std::ostream *out) { *out << c.name; }
 
 class PlayfieldBoards : public HeadlessGame, public ::testing::WithParamInterface<PanelCase> {};
 
@@ -115,6 +116,7 @@ struct MeterCase {
     int32_t timer;
     int bar_bottom;  // last row of the bar; 9 for no bar
 };
+void PrintTo(const MeterCase &c, std::ostream *out) { *out << c.name; }
 
 class PlayfieldMeter : public Playfield, public ::testing::WithParamInterface<MeterCase> {};
 

@@ -64,6 +64,7 @@ struct PositionCase {
     int held_x, held_y;  // where the pointer ends up
     int column, row;     // the highlighted cell
 };
+void PrintTo(const PositionCase &c, std::ostream *out) { *out << c.name; }
 
 class PointerPosition : public HeadlessGame, public ::testing::WithParamInterface<PositionCase> {};
 
