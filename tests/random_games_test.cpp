@@ -19,30 +19,23 @@ namespace {
 class RandomGames : public HeadlessGame {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();  // called again before every game: points screen at the full one
-        if (full_buffer == nullptr) {
-            full_buffer = buffer;
-            full_screen = screen;
-            buffer = create_bitmap(1, 1);
-            tiny_screen = create_bitmap(1, 1);
-        }
-        screen = tiny_screen;
+        HeadlessGame::SetUp();
+        full_buffer_ = buffer;
+        full_screen_ = screen;
+        buffer = tiny_buffer_.get();
+        screen = tiny_screen_.get();
     }
     void TearDown() override {
-        if (full_buffer != nullptr) {
-            destroy_bitmap(buffer);
-            destroy_bitmap(tiny_screen);
-            buffer = full_buffer;
-            screen = full_screen;
-            full_buffer = full_screen = nullptr;
-        }
+        buffer = full_buffer_;
+        screen = full_screen_;
         HeadlessGame::TearDown();
     }
 
 private:
-    BITMAP *full_buffer = nullptr;
-    BITMAP *full_screen = nullptr;
-    BITMAP *tiny_screen = nullptr;
+    OwnedBitmap tiny_buffer_{create_bitmap(1, 1)};
+    OwnedBitmap tiny_screen_{create_bitmap(1, 1)};
+    BITMAP *full_buffer_ = nullptr;
+    BITMAP *full_screen_ = nullptr;
 };
 
 // The number of games, from TWINFLIP_RANDOM_GAMES, and the first seed, from
@@ -131,7 +124,7 @@ TEST_F(RandomGames, KeepEveryRuleWhateverThePlayerClicks) {
     ::testing::internal::CaptureStdout();
     long frames = 0;
     for (unsigned long seed = first_seed; seed < first_seed + games; seed++) {
-        SetUp();
+        start_afresh();
         frames += play_randomly(seed);
         if (HasFailure()) {
             ADD_FAILURE() << "replay with TWINFLIP_RANDOM_SEED=" << seed << " TWINFLIP_RANDOM_GAMES=1";

@@ -111,10 +111,14 @@ bool shows_centred_text(BITMAP *bitmap, int y, const std::string &text, const Rg
 
 void HeadlessGame::SetUp() {
     screen = memory_screen;
-    clear_bitmap(buffer);
-    clear_bitmap(screen);
     pause_ms = count_pause;
     sound_library = {fake_load, fake_play, fake_stop};
+    start_afresh();
+}
+
+void HeadlessGame::start_afresh() {
+    clear_bitmap(buffer);
+    clear_bitmap(screen);
     sound_calls.clear();
     paused_ms = 0;
     on_pause = nullptr;

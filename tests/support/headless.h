@@ -57,8 +57,15 @@ void report_mouse_buttons();
 
 class HeadlessGame : public ::testing::Test {
 protected:
+    // Puts the seams in place (the memory screen, the counting clock, the
+    // recording sound calls), then starts afresh.
     void SetUp() override;
     void TearDown() override;
+
+    // A new game on the seams as they stand: the game's start values, the
+    // buffer and the screen cleared, nothing heard or paused for, no button
+    // or Esc held, no hooks. For a test that plays one game after another.
+    static void start_afresh();
 
     // Mouse and keyboard, as the library's input thread would set them.
     static void move_mouse(int x, int y);
