@@ -74,6 +74,8 @@ std::string leak_check_options(const Scratch &scratch) {
 
 void GameWindow::SetUp() {
     scratch_ = std::make_unique<Scratch>();
+    program_ = TWINFLIP_LAUNCHER;
+    program_folder_ = scratch_->game_folder();
     xvfb_ = std::make_unique<Xvfb>(scratch_->path("xvfb.log"));
     XSetErrorHandler(note_x_error);
     display_ = XOpenDisplay(xvfb_->display().c_str());
@@ -144,9 +146,9 @@ void GameWindow::launch(const std::vector<std::string> &arguments, const std::st
     std::vector<std::string> overrides = {"DISPLAY=" + xvfb_->display(), "HOME=" + scratch_->home(),
                                           "XDG_CONFIG_HOME=" + scratch_->home() + "/.config",
                                           "TWINFLIP_STDOUT=" + stdout_mode, leak_check_options(*scratch_)};
-    std::vector<std::string> argv = {TWINFLIP_LAUNCHER};
+    std::vector<std::string> argv = {program_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    game_.start(argv, environment_with(overrides), scratch_->game_folder(), scratch_->path("stdout.txt"),
+    game_.start(argv, environment_with(overrides), program_folder_, scratch_->path("stdout.txt"),
                 scratch_->path("stderr.txt"));
     const bool shown = wait_until(
         [this] {
