@@ -16,12 +16,8 @@
 
 namespace {
 
-// The rings of a cell, outer to inner.
-constexpr Rgb kBlueLayers[4] = {{0, 0, 255}, {64, 64, 255}, {128, 128, 255}, {192, 192, 255}};
-constexpr Rgb kRedLayers[4] = {{255, 0, 0}, {255, 64, 64}, {255, 128, 128}, {255, 192, 192}};
-
 // How deep into a cell a pixel lies along one axis, by its offset 0 to 32 from
-// the cell's left (or top) edge: 0 is the black frame, 1 to 4 the layers.
+// the cell's left (or top) edge: 0 is the black frame, 1 to 4 the rings.
 constexpr char kDepthAcross[] = "012233444444444444444444444332210";
 static_assert(sizeof kDepthAcross == 34, "one depth for each of the 33 pixels across a cell");
 
@@ -64,7 +60,7 @@ class PlayfieldBoards : public HeadlessGame, public ::testing::WithParamInterfac
                 if (depth == 0) {
                     want = kBlack;  // every border line, shared or outer
                 } else {
-                    want = (grid[column][row] == 0 ? kBlueLayers : kRedLayers)[depth - 1];
+                    want = (grid[column][row] == 0 ? kBlueRings : kRedRings)[depth - 1];
                 }
             }
             check.expect(x, y, want, pixel_at(buffer, x, y));

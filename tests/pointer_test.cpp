@@ -134,7 +134,7 @@ TEST_F(Pointer, FrameReplacesTheCellsBorderAndOverlapsItsNeighbours) {
     clear_bitmap(buffer);
     create_table();
     dibujar_cursor();
-    const Rgb blue_outer{0, 0, 255}, blue_second{64, 64, 255};
+    const Rgb blue_outer = kBlueRings[0], blue_second = kBlueRings[1];
     struct Probe {
         int x, y;
         Rgb want;

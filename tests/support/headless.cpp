@@ -83,16 +83,17 @@ BITMAP *test_screen() { return memory_screen; }
 bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb *background,
                 int double_strike_dx) {
     const int width = 8 * static_cast<int>(text.size()) + double_strike_dx;
-    BITMAP *glyphs = create_bitmap(width, 8);
-    clear_to_color(glyphs, makecol(0, 0, 0));
-    textprintf_ex(glyphs, font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+    const OwnedBitmap glyphs(create_bitmap(width, 8));
+    clear_to_color(glyphs.get(), makecol(0, 0, 0));
+    textprintf_ex(glyphs.get(), font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
     if (double_strike_dx != 0) {
-        textprintf_ex(glyphs, font, double_strike_dx, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+        textprintf_ex(glyphs.get(), font, double_strike_dx, 0, makecol(255, 255, 255), -1, "%s",
+                      text.c_str());
     }
     bool matches = true;
     for (int dy = 0; dy < 8 && matches; dy++) {
         for (int dx = 0; dx < width && matches; dx++) {
-            const bool glyph = pixel_at(glyphs, dx, dy) == kWhite;
+            const bool glyph = pixel_at(glyphs.get(), dx, dy) == kWhite;
             const Rgb seen = pixel_at(bitmap, x + dx, y + dy);
             if (glyph) {
                 matches = seen == kWhite;
@@ -101,7 +102,6 @@ bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb
             }
         }
     }
-    destroy_bitmap(glyphs);
     return matches;
 }
 

@@ -26,9 +26,6 @@ bool Shot::save(const std::string &path) const {
 
 namespace {
 
-constexpr Rgb kBlueOuter{0, 0, 255};
-constexpr Rgb kRedOuter{255, 0, 0};
-
 int classify_middle(const Rgb &colour) {
     if (colour == kBlueMiddle) return 0;
     if (colour == kRedMiddle) return 1;
@@ -83,7 +80,7 @@ std::optional<Boards> read_boards(const Shot &shot) {
     for (int size = 8; size >= 4 && boards.size == 0; size--) {
         const int left = kTargetRightEdge - kCellPitch * size;
         const Rgb outer = shot.at(left + 1, 26);
-        if (shot.at(left, 26) == kBlack && (outer == kBlueOuter || outer == kRedOuter)) {
+        if (shot.at(left, 26) == kBlack && (outer == kBlueRings[0] || outer == kRedRings[0])) {
             boards.size = size;
         }
     }
