@@ -98,6 +98,8 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
         }
     };
 
+    // Until the capture ends, a failure stops the game rather than the test,
+    // so that the capture always ends.
     ::testing::internal::CaptureStdout();
     // The game leaves on the frame of the last move, once Esc ends the
     // closing screen; every frame before that goes on.
@@ -107,17 +109,26 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
         const bool solve = solves(shown);
         levels.push_back({shown, movleft, solve});
         const std::vector<Centre> moves = solve ? solving_moves(movleft) : failing_moves(movleft);
-        ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << shown << " cannot be solved";
+        if (static_cast<int>(moves.size()) != movleft) {
+            ADD_FAILURE() << "level " << shown << " cannot be " << (solve ? "solved" : "failed") << " in "
+                          << movleft << " moves";
+            break;
+        }
         for (const Centre &move : moves) {
             going_on = click_cell(move);
             if (!going_on) {
-                ASSERT_TRUE(closing_screen_shown) << "the game left at level " << shown;
-                ASSERT_EQ(&move, &moves.back()) << "the game left before the last move of level " << shown;
+                EXPECT_TRUE(closing_screen_shown) << "the game left at level " << shown;
+                EXPECT_EQ(&move, &moves.back()) << "the game left before the last move of level " << shown;
                 break;
             }
         }
     }
     const std::string output = ::testing::internal::GetCapturedStdout();
+    if (HasFailure()) {
+        // The messages were printed into the capture, among the pattern numbers.
+        std::fputs(output.c_str(), stderr);
+        return;
+    }
 
     EXPECT_TRUE(closing_screen_shown);
     ASSERT_EQ(levels.size(), 150u);
