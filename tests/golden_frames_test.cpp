@@ -23,9 +23,9 @@ TEST_F(GoldenFrame, TitleAsTheGameStarts) {
 }
 
 // Pattern 9 on the 8 by 8 board, two moves from the target, halfway through
-// the game with a meter part run down: both boards at their widest, the help
-// under the target board, every label with a number of several digits, and
-// the pointer over cell (5, 3) with its highlight.
+// the game with the meter down to 300: both boards at their widest, the help
+// under the target board, numbers of several digits in the level, failures
+// and score labels, and the pointer over cell (5, 3) with its highlight.
 TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
     ::testing::internal::CaptureStdout();
     load_map(9);
@@ -38,7 +38,7 @@ TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
     movleft = 2;
     score = 52340;
     lives = 17;
-    timer = 301;
+    timer = 301;  // the frame steps it to 300
     move_mouse(180, 120);
 
     ASSERT_TRUE(run_frames(1));
