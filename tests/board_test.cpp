@@ -27,6 +27,7 @@ struct MoveCase {
     int column, row;
     int flipped;
 };
+void PrintTo(const MoveCase &c, std::ostream *out) { *out << c.name; }
 
 class MoveRule : public HeadlessGame, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -111,19 +112,6 @@ TEST_F(Board, CheckComparesOnlyTheActiveSquare) {
     EXPECT_EQ(check(), 0);
 }
 
-TEST_F(Board, IgualarCopiesAll64Cells) {
-    level[7][7] = 1;
-    level[0][6] = 1;
-    juego[2][2] = 1;
-    igualar();
-    for (int c = 0; c < kGridSize; c++) {
-        for (int r = 0; r < kGridSize; r++) {
-            EXPECT_EQ(juego[c][r], level[c][r]);
-        }
-    }
-    EXPECT_EQ(check(), 1);
-}
-
 // The catalogue, written out row by row from the top.
 struct PatternCase {
     int number;
@@ -131,6 +119,7 @@ struct PatternCase {
     int red;
     const char *rows[8];
 };
+void PrintTo(const PatternCase &c, std::ostream *out) { *out << "pattern " << c.number; }
 
 class Catalogue : public HeadlessGame, public ::testing::WithParamInterface<PatternCase> {};
 

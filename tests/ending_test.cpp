@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The closing screen, and the competition code: what the screen shows, and
 // what a code reads back as.
-#include "game/competition_code.h"
 #include "game/ending.h"
-#include "game/input.h"
-#include "game/level.h"
-#include "render/frame_buffer.h"
-#include "support/headless.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "game/competition_code.h"
+#include "game/input.h"
+#include "game/level.h"
+#include "platform.h"
+#include "render/frame_buffer.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -73,12 +76,14 @@ TEST_F(ClosingScreen, EscAlreadyHeldEndsItAtOnce) {
     EXPECT_EQ(paused_ms, 0u);
 }
 
-TEST_F(ClosingScreen, WaitsForEscWithoutKeepingACoreBusy) {
-    int waits = 0;
+// Each wait is a frame's pause: long enough to leave the core to others,
+// short enough that Esc answers here as quickly as during play.
+TEST_F(ClosingScreen, WaitsForEscAFrameAtATimeWithoutKeepingACoreBusy) {
+    std::vector<unsigned int> waits;
     score = 5;
     on_pause = [&](unsigned int milliseconds) {
-        EXPECT_GE(milliseconds, 1u);
-        if (++waits == 20) {
+        waits.push_back(milliseconds);
+        if (waits.size() == 20) {
             hold_esc(true);
         }
     };
@@ -86,7 +91,7 @@ TEST_F(ClosingScreen, WaitsForEscWithoutKeepingACoreBusy) {
     hold_buttons(1);
     closing_screen();
     key[KEY_SPACE] = 0;
-    EXPECT_EQ(waits, 20);
+    EXPECT_EQ(waits, std::vector<unsigned int>(20, kFramePause));
 }
 
 class CodeOnScreen : public ClosingScreen, public ::testing::WithParamInterface<int32_t> {};

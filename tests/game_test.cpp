@@ -25,6 +25,7 @@ struct GameCase {
     Strategy strategy;
     unsigned int seed;
 };
+void PrintTo(const GameCase &c, std::ostream *out) { *out << c.name << ", seed " << c.seed; }
 
 // What the player saw of one level.
 struct LevelSeen {
@@ -106,17 +107,24 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
         const bool solve = solves(shown);
         levels.push_back({shown, movleft, solve});
         const std::vector<Centre> moves = solve ? solving_moves(movleft) : failing_moves(movleft);
-        ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << shown << " cannot be solved";
+        if (static_cast<int>(moves.size()) != movleft) {
+            ADD_FAILURE() << "level " << shown << " cannot be " << (solve ? "solved" : "failed") << " in "
+                          << movleft << " moves";
+            break;
+        }
         for (const Centre &move : moves) {
             going_on = click_cell(move);
             if (!going_on) {
-                ASSERT_TRUE(closing_screen_shown) << "the game left at level " << shown;
-                ASSERT_EQ(&move, &moves.back()) << "the game left before the last move of level " << shown;
+                EXPECT_TRUE(closing_screen_shown) << "the game left at level " << shown;
+                EXPECT_EQ(&move, &moves.back()) << "the game left before the last move of level " << shown;
                 break;
             }
         }
     }
     const std::string output = game_output;
+    if (HasFailure()) {
+        return;
+    }
 
     EXPECT_TRUE(closing_screen_shown);
     ASSERT_EQ(levels.size(), 150u);
@@ -211,6 +219,9 @@ struct BudgetCase {
     int32_t nivel;
     int32_t budget;
 };
+void PrintTo(const BudgetCase &c, std::ostream *out) {
+    *out << "counter " << c.nivel << ", " << c.budget << " moves";
+}
 
 class Budget : public ::testing::TestWithParam<BudgetCase> {};
 

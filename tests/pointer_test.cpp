@@ -4,8 +4,6 @@
 #include "render/pointer.h"
 
 #include <cstdlib>
-#include <memory>
-#include <sstream>
 #include <string>
 
 #include "board/board.h"
@@ -14,17 +12,6 @@
 #include "support/headless.h"
 
 namespace {
-
-// Painted over a whole bitmap before drawing: a pixel still holding it was not drawn on.
-constexpr Rgb kUntouched{1, 2, 3};
-
-void fill_untouched(BITMAP *bitmap) {
-    clear_to_color(bitmap, makecol(kUntouched.r, kUntouched.g, kUntouched.b));
-}
-
-struct BitmapDeleter {
-    void operator()(BITMAP *bitmap) const { destroy_bitmap(bitmap); }
-};
 
 // The pixels a filled circle of radius 5 around (x, y) covers, as the library draws it.
 class Disc {
@@ -36,7 +23,7 @@ public:
     bool covers(int x, int y) const { return pixel_at(bitmap_.get(), x, y) == kWhite; }
 
 private:
-    std::unique_ptr<BITMAP, BitmapDeleter> bitmap_;
+    OwnedBitmap bitmap_;
 };
 
 // The glyph's white cross: the arms at distances 2 and 3 from the centre only.
@@ -77,6 +64,7 @@ struct PositionCase {
     int held_x, held_y;  // where the pointer ends up
     int column, row;     // the highlighted cell
 };
+void PrintTo(const PositionCase &c, std::ostream *out) { *out << c.name; }
 
 class PointerPosition : public HeadlessGame, public ::testing::WithParamInterface<PositionCase> {};
 
@@ -92,19 +80,16 @@ TEST_P(PointerPosition, IsHeldOnTheBoardAndFramesTheCellUnderIt) {
     EXPECT_EQ(my, position.held_y);
     // The whole picture: nothing but the frame and the glyph was drawn.
     const Disc disc(position.held_x, position.held_y);
-    std::ostringstream wrong;
-    int wrong_pixels = 0;
+    PixelCheck check;
     for (int y = 0; y < kScreenHeight; y++) {
         for (int x = 0; x < kScreenWidth; x++) {
-            const Rgb want =
-                expected_pixel(x, y, position.column, position.row, disc, position.held_x, position.held_y);
-            const Rgb got = pixel_at(buffer, x, y);
-            if (want != got && ++wrong_pixels <= 5) {
-                wrong << "\n  (" << x << ", " << y << ") is " << got << ", expected " << want;
-            }
+            check.expect(x, y,
+                         expected_pixel(x, y, position.column, position.row, disc, position.held_x,
+                                        position.held_y),
+                         pixel_at(buffer, x, y));
         }
     }
-    EXPECT_EQ(wrong_pixels, 0) << wrong.str();
+    EXPECT_TRUE(check.result());
 }
 
 INSTANTIATE_TEST_SUITE_P(Mice, PointerPosition,
@@ -149,7 +134,7 @@ TEST_F(Pointer, FrameReplacesTheCellsBorderAndOverlapsItsNeighbours) {
     clear_bitmap(buffer);
     create_table();
     dibujar_cursor();
-    const Rgb blue_outer{0, 0, 255}, blue_second{64, 64, 255};
+    const Rgb blue_outer = kBlueRings[0], blue_second = kBlueRings[1];
     struct Probe {
         int x, y;
         Rgb want;

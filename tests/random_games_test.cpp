@@ -19,30 +19,9 @@ namespace {
 class RandomGames : public HeadlessGame {
 protected:
     void SetUp() override {
-        HeadlessGame::SetUp();  // called again before every game: points screen at the full one
-        if (full_buffer == nullptr) {
-            full_buffer = buffer;
-            full_screen = screen;
-            buffer = create_bitmap(1, 1);
-            tiny_screen = create_bitmap(1, 1);
-        }
-        screen = tiny_screen;
+        HeadlessGame::SetUp();
+        draw_into_one_pixel();
     }
-    void TearDown() override {
-        if (full_buffer != nullptr) {
-            destroy_bitmap(buffer);
-            destroy_bitmap(tiny_screen);
-            buffer = full_buffer;
-            screen = full_screen;
-            full_buffer = full_screen = nullptr;
-        }
-        HeadlessGame::TearDown();
-    }
-
-private:
-    BITMAP *full_buffer = nullptr;
-    BITMAP *full_screen = nullptr;
-    BITMAP *tiny_screen = nullptr;
 };
 
 // The number of games, from TWINFLIP_RANDOM_GAMES, and the first seed, from
@@ -130,7 +109,7 @@ TEST_F(RandomGames, KeepEveryRuleWhateverThePlayerClicks) {
     const unsigned long first_seed = setting("TWINFLIP_RANDOM_SEED", 1);
     long frames = 0;
     for (unsigned long seed = first_seed; seed < first_seed + games; seed++) {
-        SetUp();
+        start_afresh();
         frames += play_randomly(seed);
         if (HasFailure()) {
             ADD_FAILURE() << "replay with TWINFLIP_RANDOM_SEED=" << seed << " TWINFLIP_RANDOM_GAMES=1";

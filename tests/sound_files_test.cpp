@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The six sound files the build makes: each reads back through the library's
-// own loader in a form the game can play, the cues start and end in silence,
+// The six sound files the build makes: each reads back through the game's own
+// reader in a form the game can play, the cues start and end in silence,
 // and the music loops run round from their end into their start without a jump.
-#include "support/headless.h"
-
 #include <allegro.h>
 
 #include <algorithm>
@@ -18,6 +16,9 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "sound/sound.h"
+#include "support/headless.h"
 
 namespace {
 
@@ -51,20 +52,8 @@ std::string file_bytes(const std::string &path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-uint32_t little_endian(const std::string &bytes, size_t offset, int width) {
-    uint32_t value = 0;
-    for (int i = width - 1; i >= 0; i--) {
-        value = value << 8 | static_cast<unsigned char>(bytes[offset + static_cast<size_t>(i)]);
-    }
-    return value;
-}
-
-struct SampleDeleter {
-    void operator()(SAMPLE *sample) const { destroy_sample(sample); }
-};
-using LoadedSample = std::unique_ptr<SAMPLE, SampleDeleter>;
-
-LoadedSample load(const char *name) { return LoadedSample(load_wav(path_of(name).c_str())); }
+// Through the game's reader: the library's, behind the game's check of the file.
+LoadedSample load(const char *name) { return LoadedSample(read_wav(path_of(name).c_str())); }
 
 // The library keeps 16-bit sound unsigned, centred on 32768; these are the
 // signed values as they were written.
@@ -84,26 +73,9 @@ void PrintTo(const SoundFile &file, std::ostream *out) { *out << file.name; }
 
 class EverySoundFile : public ::testing::TestWithParam<SoundFile> {};
 
-// Only the plainest layout: the RIFF header, a 16-byte PCM format chunk, then
-// the data chunk running to the end of the file. Any reader takes that.
-TEST_P(EverySoundFile, HasThePlainFortyFourByteHeader) {
-    const std::string bytes = file_bytes(path_of(GetParam().name));
-    ASSERT_GT(bytes.size(), 44u);
-    EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-    EXPECT_EQ(little_endian(bytes, 4, 4), bytes.size() - 8);
-    EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
-    EXPECT_EQ(little_endian(bytes, 16, 4), 16u);
-    EXPECT_EQ(little_endian(bytes, 20, 2), 1u) << "PCM";
-    EXPECT_EQ(little_endian(bytes, 22, 2), 1u) << "mono";
-    const uint32_t rate = little_endian(bytes, 24, 4);
-    EXPECT_EQ(little_endian(bytes, 28, 4), rate * 2) << "bytes a second";
-    EXPECT_EQ(little_endian(bytes, 32, 2), 2u) << "bytes a sample";
-    EXPECT_EQ(little_endian(bytes, 34, 2), 16u) << "bits a sample";
-    EXPECT_EQ(bytes.substr(36, 4), "data");
-    EXPECT_EQ(little_endian(bytes, 40, 4), bytes.size() - 44);
-}
-
-TEST_P(EverySoundFile, LoadsAsSixteenBitMonoOfTheRightLength) {
+// Read by the game's own reader, which turns away any file the library
+// would misread: each loads whole, in the form the game plays.
+TEST_P(EverySoundFile, TheGamesReaderLoadsItAsSixteenBitMonoOfTheRightLength) {
     const SoundFile &file = GetParam();
     const LoadedSample sample = load(file.name);
     ASSERT_NE(sample, nullptr) << path_of(file.name);

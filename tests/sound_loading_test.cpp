@@ -47,11 +47,6 @@ std::string random_bytes(unsigned seed, size_t count) {
 
 // ------------------------------------------------------------ the fixture --
 
-struct SampleDeleter {
-    void operator()(SAMPLE *sample) const { destroy_sample(sample); }
-};
-using LoadedSample = std::unique_ptr<SAMPLE, SampleDeleter>;
-
 struct Outcome {
     LoadedSample sample;
     std::string out;

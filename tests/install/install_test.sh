@@ -6,14 +6,15 @@
 # size, an entry and metadata that the freedesktop and AppStream validators
 # accept, manual pages that render cleanly, and a manifest from which the
 # uninstall instructions really remove everything. The game itself, in the
-# build tree and installed, is started from an empty folder under Xvfb and
-# must find its sound files.
+# build tree and installed, is started from an empty folder under Xvfb by
+# FIRST_MOMENTS (installed_game_test.cpp) and must find its sound files.
 #
-#   sh install_test.sh CMAKE BUILD_DIR GAME
+#   sh install_test.sh CMAKE BUILD_DIR GAME FIRST_MOMENTS
 set -u
 cmake="$1"
 build="$2"
 game="$3"
+first_moments="$4"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 sounds="musica.wav musica2.wav musica3.wav change.wav ok.wav fail.wav"
@@ -29,7 +30,6 @@ if [ -f "$manifest" ]; then
     had_manifest=yes
 fi
 restore() {
-    stop_display
     if [ "$had_manifest" = yes ]; then
         cp -p "$work/kept_manifest" "$manifest"
     else
@@ -138,8 +138,6 @@ uninstall() {
     left="$(find "$root" -type f)"
     [ -z "$left" ] || fail "uninstalling left: $left"
 }
-
-start_display || exit 1
 
 echo "== the build tree"
 mkdir "$work/empty"

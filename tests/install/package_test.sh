@@ -3,17 +3,18 @@
 # package_test.sh -- builds the Debian package as scripts/package.sh does and
 # checks it as a packager and a player would: its control fields, exactly the
 # files it holds, lintian, apt's view of installing it, and the game unpacked
-# into a scratch root and started from its desktop entry under Xvfb.
+# into a scratch root and started from its desktop entry under Xvfb by
+# FIRST_MOMENTS (installed_game_test.cpp).
 #
-#   sh package_test.sh SOURCE_DIR VERSION
+#   sh package_test.sh SOURCE_DIR VERSION FIRST_MOMENTS
 set -u
 source_dir="$1"
 version="$2"
+first_moments="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 
 work="$(mktemp -d)"
 cleanup() {
-    stop_display
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -109,7 +110,6 @@ program="${exec_line% --scale auto}"
 folder="$(sed -n 's/^Path=//p' "$entry")"
 [ "$exec_line" = "/usr/games/twinflip --scale auto" ] || fail "the entry starts '$exec_line'"
 [ "$folder" = /usr/share/games/twinflip ] || fail "the entry starts the game in '$folder'"
-start_display || exit 1
 play_first_moments desktop-entry "$root$program" "$root$folder"
 mkdir "$work/empty"
 play_first_moments package-from-elsewhere "$root$program" "$work/empty"

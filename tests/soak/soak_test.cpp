@@ -88,7 +88,7 @@ protected:
     // judgement checked against the boards and the score kept.
     void judge(int level, const View &verdict, bool esc, bool burst);
     [[noreturn]] void fail(const std::string &message, const Shot &shot) {
-        keep_picture(shot, "failure.ppm");
+        keep_picture(shot, "failure.png");
         stop_test(message);
     }
     // Runs the organisers' tool; its exit status, standard output and error.
@@ -369,7 +369,7 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     const std::optional<int> shown = centred_number(*closing, 70);
     const std::optional<std::string> code = centred_word(*closing, 110, 12, kCodeCharacters);
     if (!shown || !code) {
-        keep_picture(*closing, "closing.ppm");
+        keep_picture(*closing, "closing.png");
     }
     ASSERT_TRUE(shown) << "no score on the closing screen";
     ASSERT_TRUE(code) << "no twelve-character code on the closing screen";

@@ -90,26 +90,22 @@ const auto *const kLibrary = ::testing::AddGlobalTestEnvironment(new LibraryWith
 
 }  // namespace
 
-Rgb pixel_at(BITMAP *bitmap, int x, int y) {
-    const int value = getpixel(bitmap, x, y);
-    return {getr(value), getg(value), getb(value)};
-}
-
 BITMAP *test_screen() { return memory_screen; }
 
 bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb *background,
                 int double_strike_dx) {
     const int width = 8 * static_cast<int>(text.size()) + double_strike_dx;
-    BITMAP *glyphs = create_bitmap(width, 8);
-    clear_to_color(glyphs, makecol(0, 0, 0));
-    textprintf_ex(glyphs, font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+    const OwnedBitmap glyphs(create_bitmap(width, 8));
+    clear_to_color(glyphs.get(), makecol(0, 0, 0));
+    textprintf_ex(glyphs.get(), font, 0, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
     if (double_strike_dx != 0) {
-        textprintf_ex(glyphs, font, double_strike_dx, 0, makecol(255, 255, 255), -1, "%s", text.c_str());
+        textprintf_ex(glyphs.get(), font, double_strike_dx, 0, makecol(255, 255, 255), -1, "%s",
+                      text.c_str());
     }
     bool matches = true;
     for (int dy = 0; dy < 8 && matches; dy++) {
         for (int dx = 0; dx < width && matches; dx++) {
-            const bool glyph = pixel_at(glyphs, dx, dy) == kWhite;
+            const bool glyph = pixel_at(glyphs.get(), dx, dy) == kWhite;
             const Rgb seen = pixel_at(bitmap, x + dx, y + dy);
             if (glyph) {
                 matches = seen == kWhite;
@@ -118,7 +114,6 @@ bool shows_text(BITMAP *bitmap, int x, int y, const std::string &text, const Rgb
             }
         }
     }
-    destroy_bitmap(glyphs);
     return matches;
 }
 
@@ -130,6 +125,15 @@ void HeadlessGame::SetUp() {
     pause_ms = count_pause;
     write_output = keep_output;
     sound_library = {fake_load, fake_play, fake_stop};
+    // Settings the game takes from its command line, at their defaults.
+    reset_window_scale();
+    reset_game_speed();
+    drawing_into_one_pixel = false;
+    buffer = picture_buffer;
+    start_afresh();
+}
+
+void HeadlessGame::start_afresh() {
     on_pause = nullptr;
     on_sound_call = nullptr;
     mouse_x = 0;
@@ -137,11 +141,6 @@ void HeadlessGame::SetUp() {
     mouse_b = 0;
     reported_buttons = 0;
     key[KEY_ESC] = 0;
-    // Settings the game takes from its command line, at their defaults.
-    reset_window_scale();
-    reset_game_speed();
-    drawing_into_one_pixel = false;
-    buffer = picture_buffer;
     start_new_game();
 }
 

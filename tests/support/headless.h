@@ -8,14 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "support/rgb.h"
+#include "support/bitmap.h"
 
-// The colour of a pixel, whatever the bitmap's packing.
-Rgb pixel_at(BITMAP *bitmap, int x, int y);
+// A sample a test loaded for real, destroyed with it.
+struct SampleDeleter {
+    void operator()(SAMPLE *sample) const { destroy_sample(sample); }
+};
+using LoadedSample = std::unique_ptr<SAMPLE, SampleDeleter>;
 
 // Every sound call the game made, in order, as "load musica.wav",
 // "play musica.wav loop", "play change.wav once", "stop musica.wav".
@@ -57,8 +61,16 @@ void report_mouse_buttons();
 
 class HeadlessGame : public ::testing::Test {
 protected:
+    // Puts the seams in place (the memory screen, the counting clock, the
+    // recording sound calls, the kept output) and the settings at their
+    // defaults, then starts afresh.
     void SetUp() override;
     void TearDown() override;
+
+    // A new game on the seams as they stand, with no button or Esc held and
+    // no hooks: start_new_game with the input and the watchers reset too.
+    // For a test that plays one game after another.
+    static void start_afresh();
 
     // Mouse and keyboard, as the library's input thread would set them.
     static void move_mouse(int x, int y);

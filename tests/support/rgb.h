@@ -21,6 +21,9 @@ constexpr Rgb kNavy{0, 0, 128};
 // The highlight: yellow on the pointed cell's border, green around it.
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kGreen{0, 255, 0};
-// The middle of a cell: the lightest ring of a blue (0) and of a red (1) cell.
-constexpr Rgb kBlueMiddle{192, 192, 255};
-constexpr Rgb kRedMiddle{255, 192, 192};
+// The four rings of a blue (0) and of a red (1) cell, outer to inner, each
+// lighter than the one around it; the lightest fills the cell's middle.
+constexpr Rgb kBlueRings[4] = {{0, 0, 255}, {64, 64, 255}, {128, 128, 255}, {192, 192, 255}};
+constexpr Rgb kRedRings[4] = {{255, 0, 0}, {255, 64, 64}, {255, 128, 128}, {255, 192, 192}};
+constexpr Rgb kBlueMiddle = kBlueRings[3];
+constexpr Rgb kRedMiddle = kRedRings[3];

@@ -27,24 +27,6 @@ int note_x_error(Display *, XErrorEvent *event) {
     return 0;
 }
 
-// The shift and width of a colour mask, to scale its field to 0..255.
-struct Channel {
-    unsigned long mask;
-    int shift;
-    unsigned long top;
-    explicit Channel(unsigned long m) : mask(m), shift(0), top(0) {
-        if (mask != 0) {
-            while (((mask >> shift) & 1) == 0) shift++;
-        }
-        top = mask >> shift;
-    }
-    int decode(unsigned long pixel) const {
-        const unsigned long field = (pixel & mask) >> shift;
-        // Eight bits wide, as on a 24-bit screen, needs no scaling.
-        return top == 255 ? static_cast<int>(field) : top == 0 ? 0 : static_cast<int>(field * 255 / top);
-    }
-};
-
 // The game's window, and its scale: a viewable window of class "twinflip"
 // the size of the picture or a whole multiple of it.
 Window find_game_window(Display *display, int &scale) {
@@ -95,6 +77,8 @@ std::string leak_check_options(const Scratch &scratch) {
 
 void GameWindow::SetUp() {
     scratch_ = std::make_unique<Scratch>();
+    program_ = TWINFLIP_LAUNCHER;
+    program_folder_ = scratch_->game_folder();
     xvfb_ = std::make_unique<Xvfb>(scratch_->path("xvfb.log"), desktop_width_, desktop_height_);
     XSetErrorHandler(note_x_error);
     display_ = XOpenDisplay(xvfb_->display().c_str());
@@ -109,11 +93,11 @@ void GameWindow::TearDown() {
         scratch_->keep();
         if (game_.running()) {
             if (std::optional<Shot> shot = grab()) {
-                shot->save(scratch_->path("last.ppm"));
+                shot->save(scratch_->path("last.png"));
             }
         }
         if (last_seen_) {
-            last_seen_->save(scratch_->path("last_steady.ppm"));
+            last_seen_->save(scratch_->path("last_steady.png"));
         }
         log_.close();
         // The progress log's end, for when the scratch folder cannot be looked at.
@@ -166,9 +150,9 @@ void GameWindow::launch(const std::vector<std::string> &arguments, const std::st
     std::vector<std::string> overrides = {"DISPLAY=" + xvfb_->display(), "HOME=" + scratch_->home(),
                                           "XDG_CONFIG_HOME=" + scratch_->home() + "/.config",
                                           "TWINFLIP_STDOUT=" + stdout_mode, leak_check_options(*scratch_)};
-    std::vector<std::string> argv = {TWINFLIP_LAUNCHER};
+    std::vector<std::string> argv = {program_};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    game_.start(argv, environment_with(overrides), scratch_->game_folder(), scratch_->path("stdout.txt"),
+    game_.start(argv, environment_with(overrides), program_folder_, scratch_->path("stdout.txt"),
                 scratch_->path("stderr.txt"));
     const bool shown = wait_until(
         [this, wait_for_title] {
@@ -252,26 +236,27 @@ bool GameWindow::grab_into(Shot &shot) {
     if (image == nullptr) {
         return false;
     }
-    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
-    // Quick enough to catch every frame, even the 150 ms flash of a move.
-    const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
-    for (int y = 0; y < height; y++) {
-        const auto *row = reinterpret_cast<const unsigned char *>(image->data) +
-                          static_cast<size_t>(y) * s * static_cast<size_t>(image->bytes_per_line);
-        for (int x = 0; x < width; x++) {
-            unsigned long pixel;
-            if (packed) {
+    // The harness's own Xvfb has a 24-bit screen: each pixel four bytes,
+    // blue, green, red and one unused, read straight from the image, which is
+    // quick enough to catch every frame, even the 150 ms flash of a move.
+    const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                        image->red_mask == 0xFF0000 && image->green_mask == 0x00FF00 &&
+                        image->blue_mask == 0x0000FF;
+    if (packed) {
+        for (int y = 0; y < height; y++) {
+            const auto *row = reinterpret_cast<const unsigned char *>(image->data) +
+                              static_cast<size_t>(y) * s * static_cast<size_t>(image->bytes_per_line);
+            for (int x = 0; x < width; x++) {
                 const unsigned char *bytes = row + 4 * x * scale_;
-                pixel =
-                    bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<unsigned long>(bytes[3]) << 24;
-            } else {
-                pixel = XGetPixel(image, x * scale_, y * scale_);
+                shot.set(left + x, top + y) = {bytes[2], bytes[1], bytes[0]};
             }
-            shot.set(left + x, top + y) = {red.decode(pixel), green.decode(pixel), blue.decode(pixel)};
         }
     }
     if (!whole) {
         XDestroyImage(image);
+    }
+    if (!packed) {
+        stop_test("the window's pixels are not the 24-bit colour of the harness's Xvfb");
     }
     return true;
 }
@@ -597,8 +582,9 @@ void GameWindow::log(const std::string &line, bool to_output) {
 void GameWindow::keep_picture(const Shot &shot, const std::string &name) {
     if (scratch_) {
         scratch_->keep();
-        shot.save(scratch_->path(name));
-        std::cerr << "picture kept: " << scratch_->path(name) << "\n";
+        if (shot.save(scratch_->path(name))) {
+            std::cerr << "picture kept: " << scratch_->path(name) << "\n";
+        }
     }
 }
 

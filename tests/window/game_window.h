@@ -36,12 +36,12 @@ protected:
     // ALSA's default device for the game: silently discarded unless a
     // capture file is given, then also written there raw.
     void route_sound(const std::string &capture_file = "");
-    // Starts the game with these arguments and waits for its window to show
-    // the title (or only for the window, for a game that may be past its
-    // title before a look comes: a replay shown quickly). It is started
-    // through a launcher that first does to its standard output what
-    // `stdout_mode` says ("closed", "broken-pipe"), or leaves it to the
-    // harness's file ("").
+    // Starts program_ in program_folder_ with these arguments and waits for
+    // its window to show the title (or only for the window, for a game that
+    // may be past its title before a look comes: a replay shown quickly). The
+    // build's game is started through a launcher that first does to its
+    // standard output what `stdout_mode` says ("closed", "broken-pipe"), or
+    // leaves it to the harness's file ("").
     void launch(const std::vector<std::string> &arguments = {}, const std::string &stdout_mode = "",
                 bool wait_for_title = true);
 
@@ -150,6 +150,11 @@ protected:
 
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<Scratch> scratch_;
+    // The program launch() starts, and the folder it starts it in: the
+    // build's game through the launcher, in the scratch folder, unless a
+    // test names another (an installed game, in the folder it is run from).
+    std::string program_;
+    std::string program_folder_;
     Child game_;
     // Xlib's connection and window, kept out of this header: Xlib's macros
     // (None, Bool, Status) break GoogleTest's headers included after them.

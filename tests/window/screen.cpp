@@ -4,8 +4,9 @@
 #include "screen.h"
 
 #include <algorithm>
-#include <fstream>
+#include <iostream>
 
+#include "support/png_file.h"
 #include "text_mask.h"
 
 namespace window {
@@ -14,18 +15,16 @@ std::ostream &operator<<(std::ostream &out, const Point &point) {
     return out << "(" << point.x << ", " << point.y << ")";
 }
 
-void Shot::save(const std::string &path) const {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << width_ << " " << height_ << "\n255\n";
-    for (const Rgb &pixel : pixels_) {
-        out.put(static_cast<char>(pixel.r)).put(static_cast<char>(pixel.g)).put(static_cast<char>(pixel.b));
+bool Shot::save(const std::string &path) const {
+    std::string why;
+    if (!write_png(path, Picture{width_, height_, pixels_}, &why)) {
+        std::cerr << "could not keep a picture: " << why << "\n";
+        return false;
     }
+    return true;
 }
 
 namespace {
-
-constexpr Rgb kBlueOuter{0, 0, 255};
-constexpr Rgb kRedOuter{255, 0, 0};
 
 int classify_middle(const Rgb &colour) {
     if (colour == kBlueMiddle) return 0;
@@ -81,7 +80,7 @@ std::optional<Boards> read_boards(const Shot &shot) {
     for (int size = 8; size >= 4 && boards.size == 0; size--) {
         const int left = kTargetRightEdge - kCellPitch * size;
         const Rgb outer = shot.at(left + 1, 26);
-        if (shot.at(left, 26) == kBlack && (outer == kBlueOuter || outer == kRedOuter)) {
+        if (shot.at(left, 26) == kBlack && (outer == kBlueRings[0] || outer == kRedRings[0])) {
             boards.size = size;
         }
     }

@@ -53,8 +53,9 @@ public:
     int top() const { return top_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    // Writes the shot as a PPM image, for looking at a failure.
-    void save(const std::string &path) const;
+    // Writes the shot as a PNG file, for looking at a failure; false (and a
+    // line on standard error) if it cannot.
+    bool save(const std::string &path) const;
     bool operator==(const Shot &other) const {
         return left_ == other.left_ && top_ == other.top_ && width_ == other.width_ &&
                height_ == other.height_ && pixels_ == other.pixels_;

@@ -41,31 +41,6 @@ constexpr int kClickLevel = 6000;
 constexpr int kFinishedLevel = 16000;
 constexpr int kFailedLevel = 26000;
 
-// The raw stream the game's library writes to ALSA, read as it grows:
-// 16-bit little-endian stereo frames.
-class Capture {
-public:
-    explicit Capture(std::string path) : path_(std::move(path)) {}
-
-    // Frames added since the last call.
-    std::vector<std::pair<int, int>> fresh_frames() {
-        const std::string data = read_file(path_);
-        std::vector<std::pair<int, int>> frames;
-        const size_t whole = data.size() / 4 * 4;
-        for (size_t at = consumed_; at < whole; at += 4) {
-            const auto byte = [&](size_t i) { return static_cast<unsigned char>(data[at + i]); };
-            frames.emplace_back(byte(0) | byte(1) << 8, byte(2) | byte(3) << 8);
-        }
-        consumed_ = std::max(consumed_, whole);
-        return frames;
-    }
-    size_t bytes() const { return consumed_; }
-
-private:
-    std::string path_;
-    size_t consumed_ = 0;
-};
-
 // How many samples lie near each level, how many are not silent, and on how
 // many the two channels differ.
 struct Loudness {
@@ -74,9 +49,9 @@ struct Loudness {
     long not_silent = 0;
     long channels_differ = 0;
 
-    void add(const std::vector<std::pair<int, int>> &frames, int silence) {
+    void add(const std::vector<StereoFrame> &frames, int silence) {
         for (const auto &[left, right] : frames) {
-            frames_count(left - silence, right - silence);
+            frames_count(from_silence(left, silence), from_silence(right, silence));
         }
     }
 
@@ -95,9 +70,7 @@ private:
         near_finished += near(kFinishedLevel, kMusicLevel + 400);
         near_failed += near(kFailedLevel, kMusicLevel + 400);
         not_silent += left != 0 || right != 0;
-        // The library's centre gives the right side a hair more (128 parts of
-        // 255 against 127).
-        channels_differ += std::abs(left - right) > 4 + std::abs(left) / 50;
+        channels_differ += channels_apart(left, right);
     }
 };
 
@@ -126,7 +99,7 @@ protected:
 // finished cue when the move solves the level.
 TEST_F(SoundOut, TitleIsSilentMusicStartsWithPlayAndMovesAreHeard) {
     Capture capture(scratch_->path("capture.raw"));
-    std::vector<std::pair<int, int>> title;
+    std::vector<StereoFrame> title;
     ASSERT_TRUE(wait_until(
         [&] {
             const auto frames = capture.fresh_frames();

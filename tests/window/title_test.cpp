@@ -21,11 +21,10 @@ protected:
 
 // Across a cell, from its left edge: black frame, four rings lighter inwards, black frame.
 void expect_blue_cell(const Shot &shot, int left, int top) {
-    const Rgb rings[4] = {{0, 0, 255}, {64, 64, 255}, {128, 128, 255}, {192, 192, 255}};
     for (int offset = 0; offset <= 32; offset++) {
         const int depth = std::min(offset, 32 - offset);
         // Depth 1 is the first ring, 2 and 3 the second, 4 and 5 the third, 6 on the middle.
-        const Rgb want = depth == 0 ? kBlack : rings[std::min(depth / 2, 3)];
+        const Rgb want = depth == 0 ? kBlack : kBlueRings[std::min(depth / 2, 3)];
         EXPECT_EQ(shot.at(left + offset, top + 16), want)
             << "cell at " << Point{left, top} << ", x offset " << offset;
         EXPECT_EQ(shot.at(left + 16, top + offset), want)

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+// bitmap.cpp -- owning, painting and reading the headless tests' bitmaps.
+#include "support/bitmap.h"
+
+OwnedBitmap untouched_bitmap(int width, int height) {
+    OwnedBitmap bitmap(create_bitmap(width, height));
+    fill_untouched(bitmap.get());
+    return bitmap;
+}
+
+Rgb pixel_at(BITMAP *bitmap, int x, int y) {
+    const int value = getpixel(bitmap, x, y);
+    return {getr(value), getg(value), getb(value)};
+}
+
+int colour_of(const Rgb &rgb) { return makecol(rgb.r, rgb.g, rgb.b); }
+
+void fill_untouched(BITMAP *bitmap) { clear_to_color(bitmap, colour_of(kUntouched)); }
+
+void PixelCheck::expect(int x, int y, const Rgb &want, const Rgb &got) {
+    if (want == got) {
+        return;
+    }
+    if (++wrong_ <= 5) {
+        details_ << "\n  (" << x << ", " << y << ") is " << got << ", expected " << want;
+    }
+}
+
+::testing::AssertionResult PixelCheck::result() const {
+    if (wrong_ == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << wrong_ << " wrong pixels:" << details_.str();
+}
