@@ -170,6 +170,7 @@ void close_recording() {
         return;
     }
     const bool whole = recording_intact(recording);
+    stop_recording(recording);
     if (std::fclose(recording) != 0 || !whole) {
         std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
     }

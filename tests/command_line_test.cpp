@@ -11,6 +11,7 @@
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"
+#include "support/program.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 namespace {
 
@@ -63,50 +59,12 @@ std::string scratch_folder() {
     return scratch;
 }
 
-// Runs a program with the given arguments, no DISPLAY in its environment and
-// its data folder in the scratch folder. Its standard output goes to a file,
-// or to `out_path` when one is given (/dev/full, say).
+// Runs a program with the given arguments, without a display, its data
+// folder in the scratch folder.
 Outcome run(const std::string &program, const std::vector<std::string> &arguments,
             const std::string &out_path = "") {
-    // ctest runs the cases side by side, each in a process of its own.
-    const std::string stem = scratch_folder() + "/run-" + std::to_string(getpid());
-    const std::string kept_out = stem + ".out";
-    const std::string err_path = stem + ".err";
-    std::vector<std::string> environment;
-    for (char **entry = environ; *entry != nullptr; entry++) {
-        const std::string variable = *entry;
-        if (variable.rfind("DISPLAY=", 0) != 0 && variable.rfind("XDG_DATA_HOME=", 0) != 0) {
-            environment.push_back(variable);
-        }
-    }
-    environment.push_back("XDG_DATA_HOME=" + scratch_folder() + "/data");
-    std::vector<char *> argv{const_cast<char *>(program.c_str())};
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (std::string &variable : environment) {
-        envp.push_back(variable.data());
-    }
-    envp.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int out = open((out_path.empty() ? kept_out : out_path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execve(program.c_str(), argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    Outcome result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, file_text(kept_out), file_text(err_path)};
-    std::filesystem::remove(kept_out);
-    std::filesystem::remove(err_path);
-    return result;
+    const ProgramRun run = run_program(program, arguments, {"XDG_DATA_HOME=" + scratch_folder() + "/data"}, out_path);
+    return {run.status, run.out, run.err};
 }
 
 const std::string kGame = TWINFLIP_GAME;

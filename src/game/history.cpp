@@ -231,6 +231,7 @@ void stop_keeping() {
         return;
     }
     const bool whole = recording_intact(kept_replay);
+    stop_recording(kept_replay);
     if (std::fclose(kept_replay) != 0 || !whole) {
         say("the replay " + folder + "/games/" + replay_name + " could not be written whole");
     }

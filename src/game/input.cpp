@@ -226,6 +226,17 @@ bool record_input(FILE *file, uint32_t seed) {
     return true;
 }
 
+void stop_recording(FILE *file) {
+    for (int i = 0; i < recording_count; i++) {
+        if (recordings[i] == file) {
+            recording_count--;
+            recordings[i] = recordings[recording_count];
+            recording_broken[i] = recording_broken[recording_count];
+            return;
+        }
+    }
+}
+
 bool recording_intact(FILE *file) {
     for (int i = 0; i < recording_count; i++) {
         if (recordings[i] == file) {

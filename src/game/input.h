@@ -54,6 +54,9 @@ bool record_input(FILE *file, uint32_t seed);
 // Whether everything recorded into the file has reached it so far.
 bool recording_intact(FILE *file);
 
+// Records into the file no more, before its owner closes it.
+void stop_recording(FILE *file);
+
 // The library's mouse callback. It runs on the library's input thread and
 // counts every left press as it begins, so that none is lost between two
 // frames and none is used twice.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
-// A game recorded in a real window and played back: the verifier reads the
-// same levels and score off the file as the screen showed, and the replay in
-// the window deals the same boards, whatever the mouse does meanwhile.
+// A game recorded in a real window and played back: the game keeps it in the
+// player's history as well, byte for byte the file asked for; the verifier
+// reads the same levels and score off the file as the screen showed; the
+// replay in the window deals the same boards, whatever the mouse does
+// meanwhile, says in its title that it is a replay, goes faster when asked,
+// and is not kept again.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,12 +36,23 @@ protected:
         }
     }
 
+    // The replays kept in the player's history, by path.
+    std::vector<std::string> kept_games() const {
+        std::vector<std::string> kept;
+        std::error_code error;
+        for (const auto &entry :
+             std::filesystem::directory_iterator(scratch_->home() + "/.local/share/twinflip/games", error)) {
+            kept.push_back(entry.path().string());
+        }
+        return kept;
+    }
+
     Finished verify() {
         return run_to_end({TWINFLIP_CODE_TOOL, "--replay", replay_file()}, *scratch_, "code", 60);
     }
 };
 
-TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
+TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     launch({"--record", replay_file()});
     start_first_level();
     std::vector<Boards> dealt;
@@ -54,12 +69,18 @@ TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
     const std::string played_output = game_stdout();
     ASSERT_EQ(played_output.size(), static_cast<size_t>(kLevelsPlayed + 1));
 
-    // The verifier, on the file as the game left it.
+    // The game kept in the history is the very file --record wrote.
+    const std::vector<std::string> kept = kept_games();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(kept.front()), read_file(replay_file()));
+
+    // The verifier, on the file as the game left it: a game left with Esc
+    // holds no code, which is a refusal.
     const Finished run = verify();
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.status, 1) << run.err;
     const std::string score_line = run.out.substr(0, run.out.find("\ncode:"));
-    const std::string prefix = "levels played: " + std::to_string(kLevelsPlayed) + "\nscore: ";
+    const std::string prefix =
+        "game version: " TWINFLIP_VERSION "\nlevels played: " + std::to_string(kLevelsPlayed) + "\nscore: ";
     ASSERT_EQ(run.out.compare(0, prefix.size(), prefix), 0) << run.out;
     const int score = std::stoi(score_line.substr(prefix.size()));
     EXPECT_GT(score, 0);
@@ -96,6 +117,14 @@ TEST_F(Replays, APlayedGameReplaysToTheSameBoardsAndScore) {
     // The replay ends where the player pressed Esc.
     EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
     EXPECT_EQ(game_stdout(), played_output);
+
+    // Eight times faster, named in its title, to the same end.
+    write_file(scratch_->path("stdout.txt"), "");
+    launch({"--replay", replay_file(), "--speed", "8"}, "", false);
+    EXPECT_EQ(window_facts().title, "twinflip: replay of " + replay_file() + " at 8 times speed");
+    EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
+    EXPECT_EQ(game_stdout(), played_output);
+    EXPECT_EQ(kept_games().size(), 1u) << "a replay shown was kept again";
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(RecordedAtScale, TheReplayVerifiesToWhatTheScreenShowed) {
     press_escape();
     EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
     const Finished run = run_to_end({TWINFLIP_CODE_TOOL, "--replay", replay}, *scratch_, "code", 60);
-    const std::string prefix = "levels played: 2\nscore: ";
+    const std::string prefix = "game version: " TWINFLIP_VERSION "\nlevels played: 2\nscore: ";
     ASSERT_EQ(run.out.compare(0, prefix.size(), prefix), 0) << run.out << run.err;
     const int score = std::stoi(run.out.substr(prefix.size()));
     EXPECT_GT(score, 0);
