@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// replay_bench.cpp -- how long twinflip-code takes to play a whole game from
-// its replay: 150 levels, without a window, the way organisers check a code.
+// replay_bench.cpp -- how long twinflip-code takes to check a replay, the way
+// organisers check a code: a whole game of 150 levels, the largest file it
+// accepts (a day of looks, 8 MiB of pointer moves), and a file that parts
+// from the game at once.
 //
 //   ./replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -8,6 +10,7 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -16,8 +19,8 @@ namespace {
 // over the board as a hand's does, through the title start, 360 moves and Esc
 // on the closing screen: looks_per_move frames a move.
 std::string whole_game(int looks_per_move) {
-    std::string text = replay_header(1765800000);
-    uint32_t look = 0;
+    std::string text = replay_header(1765800000) + replay_line({ReplayEvent::kPointer, 0, 10, 10});
+    uint32_t look = 1;
     for (int click = 0; click < 361; click++) {
         const uint32_t moving_until = look + static_cast<uint32_t>(looks_per_move) - 1;
         for (; look < moving_until; look++) {
@@ -32,26 +35,69 @@ std::string whole_game(int looks_per_move) {
     return text + replay_line({ReplayEvent::kQuit, look + 20, 0, 0});
 }
 
-void BM_CheckWholeGame(benchmark::State &state) {
+// The largest file the game accepts: the title start, then the pointer moved
+// on and on until the file holds 8 MiB, over a day of looks, and nothing else.
+std::string largest_file() {
+    std::string text = replay_header(1765800000) + replay_line({ReplayEvent::kPointer, 0, 20, 20}) +
+                       replay_line({ReplayEvent::kClick, 5, 0, 0});
+    const std::string sample = replay_line({ReplayEvent::kPointer, 1000000, 100, 100});
+    const uint32_t moves = static_cast<uint32_t>((kLargestReplay - text.size() - 64) / sample.size());
+    for (uint32_t move = 0; move < moves; move++) {
+        const uint32_t look = 6 + move * ((kLastReplayLook - 10) / moves);
+        text += replay_line({ReplayEvent::kPointer, look, static_cast<int32_t>(100 + move % 2), 100});
+    }
+    return text + replay_line({ReplayEvent::kQuit, kLastReplayLook, 0, 0});
+}
+
+// A whole game with a click the title cannot take before its sixth frame:
+// the replay parts from the game there, and the check stops.
+std::string parting_file() {
+    const std::string text = whole_game(40);
+    const size_t look_3 = text.find("\n3 at ") + 1;
+    return text.substr(0, look_3) + "2 click\n" + text.substr(look_3);
+}
+
+void check(benchmark::State &state, const std::string &text, bool finished) {
     Replay replay;
     std::string problem;
-    if (!parse_replay(whole_game(static_cast<int>(state.range(0))), replay, problem)) {
+    if (!parse_replay(text, replay, problem)) {
         state.SkipWithError(problem.c_str());
         return;
     }
-    ReplayCheck check;
+    ReplayCheck result;
     for (auto _ : state) {
-        if (!check_replay(replay, check) || !check.finished || !check.kept_pace) {
-            state.SkipWithError("the replay did not reach the closing screen");
+        if (!check_replay(replay, result) || result.finished != finished) {
+            state.SkipWithError("the replay did not come to the end expected");
             return;
         }
     }
-    state.counters["looks"] = static_cast<double>(replay.events.back().look);
+    state.counters["looks"] = static_cast<double>(result.last_look + 1);
+    state.counters["bytes"] = static_cast<double>(text.size());
 }
+
+void BM_CheckWholeGame(benchmark::State &state) { check(state, whole_game(static_cast<int>(state.range(0))), true); }
 
 // Every move at the earliest frame, and a thoughtful game of about twenty
 // minutes (two seconds a move, and the verdicts).
 BENCHMARK(BM_CheckWholeGame)->Arg(1)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_CheckLargestFile(benchmark::State &state) { check(state, largest_file(), false); }
+BENCHMARK(BM_CheckLargestFile)->Unit(benchmark::kMillisecond);
+
+void BM_CheckPartingFile(benchmark::State &state) { check(state, parting_file(), false); }
+BENCHMARK(BM_CheckPartingFile)->Unit(benchmark::kMillisecond);
+
+// Reading the largest file, as twinflip-code does before it plays it.
+void BM_ReadLargestFile(benchmark::State &state) {
+    const std::string text = largest_file();
+    Replay replay;
+    std::string problem;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parse_replay(text, replay, problem));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadLargestFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadReplay(benchmark::State &state) {
     const std::string text = whole_game(40);

@@ -43,8 +43,13 @@ BITMAP *pixel_buffer;
 BITMAP *pixel_screen;
 
 bool start_library_without_display() {
-    if (system_driver == nullptr && install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
-        return false;
+    if (system_driver == nullptr) {
+        if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+            return false;
+        }
+        // Colours packed straight into pixels, as on a desktop: at the
+        // library's first depth, 8 bits, each one is looked up in a palette.
+        set_color_depth(32);
     }
     if (pixel_buffer == nullptr) {
         pixel_buffer = create_bitmap_ex(32, 1, 1);
