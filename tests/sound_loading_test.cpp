@@ -285,20 +285,24 @@ TEST_P(SoundFileFinding, TriesTheWorkingFolderThenTheInstalledOne) {
 }
 
 const char kPlayingOn[] = "; playing on without it\n";
+const char kNoSound[] = "it is not a WAV file of uncompressed PCM that the game can play";
 
 const WhereCase kWhereCases[] = {
     {"OnlyInTheInstalledFolder", Copy::kNone, Copy::kGood, true, 11025, ""},
     {"OnlyInTheWorkingFolder", Copy::kGood, Copy::kNone, true, 22050, ""},
     {"InBothTheWorkingFolderWins", Copy::kGood, Copy::kGood, true, 22050, ""},
     {"InNeither", Copy::kNone, Copy::kNone, true, 0,
-     std::string("twinflip: cannot read sound file tune.wav (looked in @work/ and @installed/)") + kPlayingOn},
+     std::string("twinflip: cannot read sound file tune.wav (looked in @work/ and @installed/): No such file or "
+                 "directory") +
+         kPlayingOn},
     {"InNeitherWithNoInstalledFolder", Copy::kNone, Copy::kGood, false, 0,
-     std::string("twinflip: cannot read sound file tune.wav (looked in @work/)") + kPlayingOn},
+     std::string("twinflip: cannot read sound file tune.wav (looked in @work/): No such file or directory") +
+         kPlayingOn},
     // A player's own file that is broken is reported, not quietly replaced.
     {"BrokenInTheWorkingFolder", Copy::kBroken, Copy::kGood, true, 0,
-     std::string("twinflip: cannot read sound file tune.wav") + kPlayingOn},
+     std::string("twinflip: cannot read sound file tune.wav: ") + kNoSound + kPlayingOn},
     {"BrokenInTheInstalledFolder", Copy::kNone, Copy::kBroken, true, 0,
-     std::string("twinflip: cannot read sound file @installed/tune.wav") + kPlayingOn},
+     std::string("twinflip: cannot read sound file @installed/tune.wav: ") + kNoSound + kPlayingOn},
 };
 
 INSTANTIATE_TEST_SUITE_P(SoundFiles, SoundFileFinding, ::testing::ValuesIn(kWhereCases),

@@ -10,9 +10,10 @@
 #include <cstdint>
 #include <string>
 
-// No game can score more: the fixed points of all 150 levels plus a meter
-// that is never used at all. A code that reads higher was not written by the
-// game.
+// No game can score more: the fixed points of all 150 levels (217,500) and
+// the meter at its fullest (68,640): each of the 360 moves takes a frame of
+// its own, so every move costs the meter at least one step of its 460. A
+// code that reads higher was not written by the game.
 constexpr int32_t kHighestScore = 286140;
 
 // One random draw, 0 to 9, for each filler position from left to right.

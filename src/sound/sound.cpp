@@ -4,6 +4,7 @@
 // the centre, at its own pitch.
 #include "sound/sound.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,17 @@ bool library_reads_safely(const char *filename) {
     return safe;
 }
 
+// Why a sound file there is not heard: the system's reason when it cannot be
+// opened, or else that it holds nothing the game can play.
+std::string why_unusable(const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        return std::strerror(errno);
+    }
+    std::fclose(file);
+    return "it is not a WAV file of uncompressed PCM that the game can play";
+}
+
 }  // namespace
 
 SAMPLE *read_wav(const char *filename) {
@@ -159,14 +171,15 @@ SAMPLE *load_sound_file(const char *filename) {
     }
     if (sample == nullptr) {
         if (std::filesystem::exists(used, error) || !bare_name) {
-            std::fprintf(stderr, "twinflip: cannot read sound file %s; playing on without it\n", used.c_str());
+            std::fprintf(stderr, "twinflip: cannot read sound file %s: %s; playing on without it\n", used.c_str(),
+                         why_unusable(used).c_str());
         } else {
             std::string places = std::filesystem::current_path(error).string() + "/";
             if (!installed_sound_folder.empty()) {
                 places += " and " + installed_sound_folder + "/";
             }
-            std::fprintf(stderr, "twinflip: cannot read sound file %s (looked in %s); playing on without it\n",
-                         filename, places.c_str());
+            std::fprintf(stderr, "twinflip: cannot read sound file %s (looked in %s): %s; playing on without it\n",
+                         filename, places.c_str(), std::strerror(ENOENT));
         }
     }
     return sample;

@@ -237,7 +237,8 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
     for (const char *name : kStartupSounds) {
         if (broken.damage != Damage::kMissing &&
             std::find(broken.broken.begin(), broken.broken.end(), name) != broken.broken.end()) {
-            expected += std::string("twinflip: cannot read sound file ") + name + "; playing on without it\n";
+            expected += std::string("twinflip: cannot read sound file ") + name +
+                        ": it is not a WAV file of uncompressed PCM that the game can play; playing on without it\n";
         }
     }
     std::istringstream lines(game_stderr());
