@@ -373,6 +373,7 @@ struct CellCase {
     int position;
     int cell;
 };
+void PrintTo(const CellCase &c, std::ostream *out) { *out << "position " << c.position << " in cell " << c.cell; }
 
 class CellAt : public ::testing::TestWithParam<CellCase> {};
 

@@ -127,5 +127,14 @@ TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     EXPECT_EQ(kept_games().size(), 1u) << "a replay shown was kept again";
 }
 
+// Asked to keep nothing, the game leaves nothing in the player's history.
+TEST_F(Replays, WithNoHistoryNothingIsKept) {
+    launch({"--no-history"});
+    start_first_level();
+    press_escape();
+    ASSERT_EQ(wait_for_exit(), 0) << game_stderr();
+    EXPECT_FALSE(std::filesystem::exists(scratch_->home() + "/.local/share/twinflip"));
+}
+
 }  // namespace
 }  // namespace window
