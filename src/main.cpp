@@ -169,9 +169,7 @@ void close_recording() {
     if (recording == nullptr) {
         return;
     }
-    const bool whole = recording_intact(recording);
-    stop_recording(recording);
-    if (std::fclose(recording) != 0 || !whole) {
+    if (!finish_recording(recording)) {
         std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
     }
 }

@@ -230,9 +230,7 @@ void stop_keeping() {
     if (kept_replay == nullptr) {
         return;
     }
-    const bool whole = recording_intact(kept_replay);
-    stop_recording(kept_replay);
-    if (std::fclose(kept_replay) != 0 || !whole) {
+    if (!finish_recording(kept_replay)) {
         say("the replay " + folder + "/games/" + replay_name + " could not be written whole");
     }
     kept_replay = nullptr;

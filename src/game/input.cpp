@@ -226,24 +226,18 @@ bool record_input(FILE *file, uint32_t seed) {
     return true;
 }
 
-void stop_recording(FILE *file) {
+bool finish_recording(FILE *file) {
+    bool whole = true;
     for (int i = 0; i < recording_count; i++) {
         if (recordings[i] == file) {
+            whole = !recording_broken[i];
             recording_count--;
             recordings[i] = recordings[recording_count];
             recording_broken[i] = recording_broken[recording_count];
-            return;
+            break;
         }
     }
-}
-
-bool recording_intact(FILE *file) {
-    for (int i = 0; i < recording_count; i++) {
-        if (recordings[i] == file) {
-            return !recording_broken[i];
-        }
-    }
-    return false;
+    return std::fclose(file) == 0 && whole;
 }
 
 void note_mouse_event(int flags) {

@@ -51,11 +51,9 @@ uint32_t looks_taken();
 // the file not recorded into, if the header cannot be written.
 bool record_input(FILE *file, uint32_t seed);
 
-// Whether everything recorded into the file has reached it so far.
-bool recording_intact(FILE *file);
-
-// Records into the file no more, before its owner closes it.
-void stop_recording(FILE *file);
+// Records into the file no more and closes it. False when some of what was
+// recorded never reached it: the replay will not play whole.
+bool finish_recording(FILE *file);
 
 // The library's mouse callback. It runs on the library's input thread and
 // counts every left press as it begins, so that none is lost between two
