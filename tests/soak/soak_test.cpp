@@ -395,14 +395,23 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     // code the closing screen showed; a code one character off is refused.
     const Finished replayed = run_code_tool({"--replay", replay_file(), *code});
     EXPECT_EQ(replayed.status, std::optional<int>(0)) << replayed.err;
-    EXPECT_EQ(replayed.out, "levels played: " + std::to_string(kLevels) +
+    EXPECT_EQ(replayed.out, "game version: " TWINFLIP_VERSION "\nlevels played: " + std::to_string(kLevels) +
                                 "\nscore: " + std::to_string(*shown) + "\ncode: " + *code + "\n")
         << replayed.err;
     const std::string other = edited(*code);
     const Finished refused = run_code_tool({"--replay", replay_file(), other});
-    EXPECT_EQ(refused.status, std::optional<int>(2)) << refused.out << refused.err;
+    EXPECT_EQ(refused.status, std::optional<int>(1)) << refused.out << refused.err;
     EXPECT_NE(refused.err.find("'" + other + "'"), std::string::npos) << refused.err;
-    EXPECT_EQ(refused.out, "");
+
+    // The game kept itself in the player's history: the same replay, and
+    // its line in the scores with the score and the code the screen showed.
+    const std::string history = scratch_->home() + "/.local/share/twinflip";
+    const std::string scores = read_file(history + "/scores.tsv");
+    EXPECT_NE(scores.find("\t" + std::to_string(*shown) + "\t" + *code + "\t" + std::to_string(failures_) + "\t"),
+              std::string::npos)
+        << scores;
+    const std::string kept_name = scores.substr(scores.rfind('\t') + 1, scores.size() - scores.rfind('\t') - 2);
+    EXPECT_EQ(read_file(history + "/games/" + kept_name), read_file(replay_file()));
 
     std::ostringstream summary;
     summary << "closing screen: score " << *shown << ", code " << *code << ", " << failures_
