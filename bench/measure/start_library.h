@@ -17,15 +17,16 @@
 }
 
 // The program's own window class keeps its window from being taken for the game's.
-inline void start_library(const char *program) {
+// The window is the game's at the given scale: 640 by 480 times scale.
+inline void start_library(const char *program, int scale = 1) {
     xwin_set_window_name(program, program);
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
         give_up(program, "cannot open a display");
     }
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0) {
-        give_up(program, "cannot open a 640 by 480 window");
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640 * scale, 480 * scale, 0, 0) != 0) {
+        give_up(program, "cannot open the window");
     }
     if (install_timer() != 0) {
         give_up(program, "cannot install the timer");
