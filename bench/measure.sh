@@ -457,7 +457,7 @@ print_table() {
     echo "Medians: frame drawing of 9 benchmark repetitions (32 bpp, presented at the scale)," \
         "exec to window of $SHOW_RUNS runs, memory and CPU of $PLAY_RUNS click sessions," \
         "closing screen of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
-    echo "The floor at scale N clears a picture of the window's size and blits it to the window every 50 ms."
+    echo "The floor at scale N blits an empty picture of the window's size (cleared once) to the window every 50 ms."
     echo "The closing-screen row's twinflip figure is twinflip-closing-screen (the game's own closing_screen())."
 }
 

@@ -7,13 +7,14 @@
 //   twinflip-floor [SCALE]    SCALE 1 to 4, as twinflip --scale; 1 if omitted
 //
 // The game's pace is fixed by its rests, so a frame of the game can at best
-// cost what one of these frames costs. At a scale the game draws its 640 by
-// 480 picture, scales it into a bitmap of the window's size and blits that to
-// the window in one update; the floor clears a bitmap of the window's size and
-// blits that the same way, so what it leaves out is the drawing and the
-// scaling. Even this loop is not free: the library's own background thread
-// wakes every 10 ms, so the floor already takes a few percent of a core while
-// it seems to do nothing.
+// cost what one of these frames costs. The game draws its 640 by 480 picture,
+// scales it into a bitmap of the window's size when the window is scaled, and
+// blits the result to the window in one update. The floor keeps a bitmap of
+// the window's size, cleared once, and only blits it the same way: what it
+// leaves out is all the drawing and scaling. Even this loop is not free: the
+// library's own background thread wakes every 10 ms, so the floor already
+// takes a few percent of a core while it seems to do nothing, and at a larger
+// scale every blit moves more pixels.
 #include "start_library.h"
 
 #include <cerrno>
@@ -42,9 +43,10 @@ int main(int argc, char **argv) {
     if (picture == nullptr) {
         give_up("twinflip-floor", "cannot create the picture");
     }
-    // The game's frame with its drawing and scaling taken out: clear, show, rest.
+    // The game's frame with its drawing and scaling taken out: show, rest.
+    // The picture stays as it was made, empty.
+    clear_bitmap(picture);
     while (!key[KEY_ESC]) {
-        clear_bitmap(picture);
         blit(picture, screen, 0, 0, 0, 0, width, height);
         rest(kFramePause);
     }
