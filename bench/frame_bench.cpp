@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // frame_bench.cpp -- the cost of one frame's picture: the playfield, the
 // highlight and pointer, and presenting it, on the smallest and the largest
-// board, at the colour depths a desktop may have.
+// board, at the colour depths a desktop may have, and at 32 bits per pixel
+// at each window scale (the picture scaled up into a screen of the window's
+// size).
 //
 //   ./frame_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <allegro.h>
@@ -49,13 +51,15 @@ void set_up_level(int board_size) {
     mouse_y = 16 * board_size + 5;
 }
 
-// Arguments: board size, colour depth in bits per pixel.
+// Arguments: board size, colour depth in bits per pixel, window scale.
 void BM_Frame(benchmark::State &state) {
     const int board_size = static_cast<int>(state.range(0));
     const int depth = static_cast<int>(state.range(1));
+    const int scale = static_cast<int>(state.range(2));
     set_color_depth(depth);  // makecol packs for this depth
-    BITMAP *back = create_bitmap_ex(depth, 640, 480);
-    BITMAP *front = create_bitmap_ex(depth, 640, 480);
+    use_window_scale(scale);
+    BITMAP *back = create_bitmap_ex(depth, kScreenWidth, kScreenHeight);
+    BITMAP *front = create_bitmap_ex(depth, kScreenWidth * scale, kScreenHeight * scale);
     if (back == nullptr || front == nullptr) {
         state.SkipWithError("no bitmap at this depth");
         return;
@@ -76,15 +80,22 @@ void BM_Frame(benchmark::State &state) {
     screen = nullptr;
     destroy_bitmap(back);
     destroy_bitmap(front);
+    reset_window_scale();
 }
 BENCHMARK(BM_Frame)
-    ->ArgNames({"board", "bpp"})
-    ->Args({4, 32})
-    ->Args({8, 32})
-    ->Args({4, 16})
-    ->Args({8, 16})
-    ->Args({4, 24})
-    ->Args({8, 24})
+    ->ArgNames({"board", "bpp", "scale"})
+    ->Args({4, 32, 1})
+    ->Args({8, 32, 1})
+    ->Args({4, 16, 1})
+    ->Args({8, 16, 1})
+    ->Args({4, 24, 1})
+    ->Args({8, 24, 1})
+    ->Args({4, 32, 2})
+    ->Args({8, 32, 2})
+    ->Args({4, 32, 3})
+    ->Args({8, 32, 3})
+    ->Args({4, 32, 4})
+    ->Args({8, 32, 4})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

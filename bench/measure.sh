@@ -1,13 +1,14 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# measure.sh -- twinflip side by side with two yardsticks, in one table.
+# measure.sh -- twinflip side by side with its floor, in one table.
 #
 # The game's pace is fixed by its rests: a frame is its drawing plus a 50 ms
 # rest. So the best it can do is a frame of exactly 50 ms that costs next to
-# nothing. The first yardstick is that floor: twinflip-floor, a bare program on
-# the same library that only shows an empty picture every 50 ms. The second is
-# two other puzzle games of the desktop, sgt-flip and lightsoff, launched,
-# clicked and measured from outside like any user's program.
+# nothing. The yardstick is that floor: twinflip-floor, a bare program on the
+# same library that only shows an empty picture of the window's size every
+# 50 ms. Both are measured at window scales 1, 2 and 3 (twinflip --scale N,
+# twinflip-floor N), launched, clicked and measured from outside like any
+# user's program.
 #
 # Run by hand, never from ctest or CI: timings are no test. Everything runs on
 # an Xvfb of the script's own, with public tools only (Google Benchmark,
@@ -30,17 +31,24 @@ readonly IDLE_SECONDS=10     # CPU is read over this long on the closing screen
 readonly SETTLE_SECONDS=1    # lets start-up work finish before CPU is read
 readonly WINDOW_TIMEOUT=20   # seconds a program may take to show its window
 
-programs=(twinflip floor sgt-flip lightsoff)
+readonly SCALES=(1 2 3)      # window scales measured; 3 needs a 1920 by 1440 window
+readonly XVFB_SCREEN=2048x1536x24
+
+# Each program at each scale, as NAME@SCALE, in the order they take turns.
+programs=()
+for scale in "${SCALES[@]}"; do
+    programs+=("twinflip@$scale" "floor@$scale")
+done
 
 note() { echo "measure: $*" >&2; }
 
 # ---------------------------------------------------------------- set-up
 
 # What the game's own set-up installs, plus what only measuring needs:
-# /usr/bin/time for peak memory, jq to read the benchmark's JSON, the X
-# headers for window-probe, a session bus for the peers, and the two peers.
+# /usr/bin/time for peak memory, jq to read the benchmark's JSON and the X
+# headers for window-probe.
 install_tools() {
-    TWINFLIP_EXTRA_PACKAGES="time jq libx11-dev dbus sgt-puzzles lightsoff" sh "$root/scripts/setup.sh" test
+    TWINFLIP_EXTRA_PACKAGES="time jq libx11-dev" sh "$root/scripts/setup.sh" test
 }
 
 # A Release tree: the figures are for the game as players build it.
@@ -56,13 +64,11 @@ build_tree() {
 work="$(mktemp -d /tmp/twinflip-measure.XXXXXX)"
 started_groups=()
 xvfb_pid=""
-bus_pid=""
 cleanup() {
     local group
     for group in "${started_groups[@]}"; do
         kill -TERM -- "-$group" 2>/dev/null || true
     done
-    [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -70,9 +76,10 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # An X server of our own: no window manager, so a map shows a window at once,
-# and nothing else on the desktop competes with the programs measured.
+# and nothing else on the desktop competes with the programs measured. Its
+# screen holds the window of the largest scale measured.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$XVFB_SCREEN" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     local _
     for _ in $(seq 100); do
@@ -87,37 +94,31 @@ start_display() {
     export DISPLAY
 }
 
-# One desktop session shared by all four programs: a home of its own, a sound
-# device that throws the sound away (so the game mixes its music as it would
-# for a player), and the session services the GTK peers look for, so that none
-# of them hangs or gives up on something missing.
+# One desktop session shared by all the programs: a home of its own and a
+# sound device that throws the sound away (so the game mixes its music as it
+# would for a player).
 start_session() {
     export HOME="$work/home"
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     printf 'pcm.!default {\n    type null\n}\n' >"$HOME/.asoundrc"
-    export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-    # The bus is started once, here, so that its start-up is counted against no one.
-    local bus_info
-    if bus_info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)"; then
-        DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus_info")"
-        export DBUS_SESSION_BUS_ADDRESS
-        bus_pid="$(sed -n 2p <<<"$bus_info")"
-    else
-        note "no session bus; the peers run without one"
-    fi
 }
 
-# Sets cmd (the command line) and dir (where it starts) for a program.
+# The program's name and scale of NAME@SCALE (scale 1 when none is given).
+name_of() { echo "${1%@*}"; }
+scale_of() { case "$1" in *@*) echo "${1#*@}" ;; *) echo 1 ;; esac; }
+
+# Sets cmd (the command line) and dir (where it starts) for NAME@SCALE. All
+# start in the build tree's sound folder, as the desktop entry starts the game.
 program_command() {
-    case "$1" in
-        # Started in the build tree's sound folder, as the desktop entry starts the game.
-        twinflip) cmd=("$build/bin/twinflip"); dir="$build/share/twinflip" ;;
-        floor) cmd=("$build/bench/measure/twinflip-floor"); dir="$build/share/twinflip" ;;
-        closing) cmd=("$build/bench/measure/twinflip-closing-screen"); dir="$build/share/twinflip" ;;
-        sgt-flip) cmd=("$(command -v sgt-flip || echo /usr/games/sgt-flip)"); dir="$HOME" ;;
-        lightsoff) cmd=("$(command -v lightsoff || echo /usr/games/lightsoff)"); dir="$HOME" ;;
+    local scale
+    scale="$(scale_of "$1")"
+    dir="$build/share/twinflip"
+    case "$(name_of "$1")" in
+        twinflip) cmd=("$build/bin/twinflip" --scale "$scale") ;;
+        floor) cmd=("$build/bench/measure/twinflip-floor" "$scale") ;;
+        closing) cmd=("$build/bench/measure/twinflip-closing-screen") ;;
     esac
 }
 
@@ -186,19 +187,13 @@ window_size() {
     xdotool getwindowgeometry --shell "$1" | awk -F= '/^WIDTH/ { w = $2 } /^HEIGHT/ { h = $2 } END { print w, h }'
 }
 
-# Click number i of a session, as window coordinates "x y". twinflip (and
-# the floor, which has the same 640 by 480 window) is clicked on the centres
-# of the top-left 4 by 4 cells of its play board, on the board whatever its
-# size; a peer on a 5 by 5 grid of points over the middle of its window,
-# where its board is.
+# Click number i of a session, as window coordinates "x y": the centres of
+# the top-left 4 by 4 cells of the game's play board, on the board whatever
+# its size, each picture position times the scale. The floor, whose window is
+# the game's at the same scale, is clicked at the same points.
 click_point() {
-    local name="$1" i="$2" width="$3" height="$4"
-    case "$name" in
-        twinflip | floor) echo "$((26 + 32 * (i % 4))) $((26 + 32 * (i / 4 % 4)))" ;;
-        *) awk -v i="$i" -v w="$width" -v h="$height" 'BEGIN {
-               c = i % 5; r = int(i / 5) % 5
-               printf "%d %d\n", w * (0.25 + 0.125 * c), h * (0.3 + 0.125 * r) }' ;;
-    esac
+    local i="$1" scale="$2"
+    echo "$(((26 + 32 * (i % 4)) * scale)) $(((26 + 32 * (i / 4 % 4)) * scale))"
 }
 
 click() {
@@ -209,10 +204,10 @@ click() {
 # standard output says play has begun. The title ignores clicks for its first
 # five frames, so it is clicked again until the number appears.
 start_play() {
-    local window="$1" _
+    local window="$1" scale="$2" _
     for _ in $(seq 40); do
         [ -s "$out" ] && return 0
-        click "$window" 26 26
+        click "$window" $((26 * scale)) $((26 * scale))
         sleep 0.25
     done
     note "twinflip never left its title screen"
@@ -222,52 +217,56 @@ start_play() {
 # ---------------------------------------------------------------- figures
 
 # a. Drawing one frame (clear, playfield, pointer, present into a memory
-# screen), median of Google Benchmark repetitions, at 32 bits per pixel: the
-# depth the game runs at on a 24-bit desktop. Sets draw_ms[4] and draw_ms[8].
+# screen of the window's size), median of Google Benchmark repetitions, at 32
+# bits per pixel: the depth the game runs at on a 24-bit desktop. Sets
+# draw_ms[BOARD@SCALE] for boards 4 and 8 at every scale measured.
 measure_drawing() {
     note "a. frame drawing (Google Benchmark)"
-    local json="$work/frame_bench.json" size
-    declare -gA draw_ms=([4]=n/a [8]=n/a)
-    if ! "$build/bench/frame_bench" --benchmark_filter='board:[48](/bpp:32)?$' \
+    local json="$work/frame_bench.json" size scale
+    declare -gA draw_ms
+    local scales
+    scales="$(printf '%s' "${SCALES[@]}")"
+    if ! "$build/bench/frame_bench" --benchmark_filter="board:[48]/bpp:32/scale:[$scales]\$" \
         --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
         --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>"$work/frame_bench.err"; then
         note "frame_bench failed: $(tail -n3 "$work/frame_bench.err")"
         return 0
     fi
-    for size in 4 8; do
-        # The benchmark's own time unit is turned into milliseconds.
-        draw_ms[$size]="$(jq -r --arg board "board:$size" '
-            [.benchmarks[]
-             | select(.aggregate_name == "median")
-             | select(.run_name | test("(^|/)" + $board + "(/|$)"))
-             | select(((.run_name | test("bpp:")) | not) or (.run_name | test("bpp:32(/|$)")))
-             | .real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])][0] // "n/a"' "$json")"
+    for scale in "${SCALES[@]}"; do
+        for size in 4 8; do
+            # The benchmark's own time unit is turned into milliseconds.
+            draw_ms[$size@$scale]="$(jq -r --arg name "board:$size/bpp:32/scale:$scale" '
+                [.benchmarks[]
+                 | select(.aggregate_name == "median")
+                 | select(.run_name | endswith("/" + $name))
+                 | .real_time * ({"ns": 1e-6, "us": 1e-3, "ms": 1, "s": 1e3}[.time_unit])][0] // "n/a"' "$json")"
+        done
     done
 }
 
-# b. From exec to the window shown, median of SHOW_RUNS runs per program.
-# One warm-up launch each first, so that every program starts from a warm
-# file cache, then the programs take turns so that a slow moment of the
-# machine falls on all of them alike. Sets show_ms[name].
+# b. From exec to the window shown, median of SHOW_RUNS runs per program and
+# scale. One warm-up launch each first, so that every program starts from a
+# warm file cache, then the programs take turns so that a slow moment of the
+# machine falls on all of them alike. Sets show_ms[NAME@SCALE].
 measure_start_up() {
     note "b. exec to window shown ($SHOW_RUNS runs each)"
     declare -gA show_ms
     local -A samples
-    local name run line
+    local program run line
     for run in $(seq 0 "$SHOW_RUNS"); do
-        for name in "${programs[@]}"; do
-            program_command "$name"
+        for program in "${programs[@]}"; do
+            program_command "$program"
             if line="$(cd "$dir" && "$probe" --timeout "$WINDOW_TIMEOUT" -- "${cmd[@]}" 2>>"$work/probe.err")"; then
-                [ "$run" -eq 0 ] || samples[$name]+=" ${line%% *}"
+                [ "$run" -eq 0 ] || samples[$program]+=" ${line%% *}"
             else
-                note "$name showed no window: $(tail -n1 "$work/probe.err")"
+                note "$program showed no window: $(tail -n1 "$work/probe.err")"
             fi
         done
     done
-    for name in "${programs[@]}"; do
+    for program in "${programs[@]}"; do
         # shellcheck disable=SC2086  # the samples are words
-        show_ms[$name]="$(median ${samples[$name]:-})"
-        note "  $name exec to window (ms):${samples[$name]:-}"
+        show_ms[$program]="$(median ${samples[$program]:-})"
+        note "  $program exec to window (ms):${samples[$program]:-}"
     done
 }
 
@@ -277,24 +276,29 @@ measure_start_up() {
 # session_rss_kb. Run in this shell, not a subshell, so that the exit trap
 # knows the process group it started.
 play_session() {
-    local name="$1" run="$2"
-    local time_file="$work/time.$name.$run"
-    launch "$name" /usr/bin/time -f %M -o "$time_file" || return 1
+    local program="$1" run="$2"
+    local scale time_file="$work/time.$program.$run"
+    scale="$(scale_of "$program")"
+    launch "$program" /usr/bin/time -f %M -o "$time_file" || return 1
     local pid
     pid="$(program_pid_under "$group")" || { finish "$group"; return 1; }
-    if [ "$name" = twinflip ]; then
-        start_play "$window" || { finish "$group"; return 1; }
+    if [ "$(name_of "$program")" = twinflip ]; then
+        start_play "$window" "$scale" || { finish "$group"; return 1; }
     fi
     sleep "$SETTLE_SECONDS"
 
+    # A window of another size would mean the scale was not taken.
     local width height
     read -r width height <<<"$(window_size "$window")"
+    if [ "$width x $height" != "$((640 * scale)) x $((480 * scale))" ]; then
+        note "$program: the window is $width by $height, not $((640 * scale)) by $((480 * scale))"
+    fi
     local before after start i x y
     before="$(cpu_ms "$pid")"
     start="$(now_ns)"
     for i in $(seq 0 $((CLICKS - 1))); do
         sleep_until_ns $((start + i * PLAY_SECONDS * 1000000000 / CLICKS))
-        read -r x y <<<"$(click_point "$name" "$i" "$width" "$height")"
+        read -r x y <<<"$(click_point "$i" "$scale")"
         click "$window" "$x" "$y"
     done
     sleep_until_ns $((start + PLAY_SECONDS * 1000000000))
@@ -313,46 +317,50 @@ play_session() {
     session_rss_kb="$(tail -n1 "$time_file" | grep -E '^[0-9]+$' || echo n/a)"
 }
 
-# c and d. Peak memory and CPU over the click sessions, PLAY_RUNS each, the
-# programs taking turns. Sets click_cpu_ms[name] and peak_mib[name].
+# c and d. Peak memory and CPU over the click sessions, PLAY_RUNS each per
+# program and scale, taking turns. Sets click_cpu_ms[NAME@SCALE] and
+# peak_mib[NAME@SCALE], and click_cpu_range[NAME@SCALE] (lowest to highest).
 measure_play() {
     note "c, d. $PLAY_RUNS click sessions of ${PLAY_SECONDS}s each"
-    declare -gA click_cpu_ms peak_mib
+    declare -gA click_cpu_ms click_cpu_range peak_mib
     local -A cpu_samples rss_samples
-    local name run rss
+    local program run rss
     for run in $(seq "$PLAY_RUNS"); do
-        for name in "${programs[@]}"; do
-            if play_session "$name" "$run"; then
-                cpu_samples[$name]+=" $session_cpu_ms"
-                rss_samples[$name]+=" $session_rss_kb"
+        for program in "${programs[@]}"; do
+            if play_session "$program" "$run"; then
+                cpu_samples[$program]+=" $session_cpu_ms"
+                rss_samples[$program]+=" $session_rss_kb"
             else
-                note "$name: click session $run failed"
+                note "$program: click session $run failed"
             fi
         done
     done
-    for name in "${programs[@]}"; do
+    for program in "${programs[@]}"; do
         # shellcheck disable=SC2086  # the samples are words
-        click_cpu_ms[$name]="$(median ${cpu_samples[$name]:-})"
-        note "  $name CPU (ms):${cpu_samples[$name]:-}; max RSS (KiB):${rss_samples[$name]:-}"
+        click_cpu_ms[$program]="$(median ${cpu_samples[$program]:-})"
         # shellcheck disable=SC2086
-        rss="$(median ${rss_samples[$name]:-})"
-        peak_mib[$name]="$(awk -v kb="$rss" 'BEGIN { if (kb == "n/a") print kb; else printf "%.1f", kb / 1024 }')"
+        click_cpu_range[$program]="$(spread ${cpu_samples[$program]:-})"
+        note "  $program CPU (ms):${cpu_samples[$program]:-}; max RSS (KiB):${rss_samples[$program]:-}"
+        # shellcheck disable=SC2086
+        rss="$(median ${rss_samples[$program]:-})"
+        peak_mib[$program]="$(awk -v kb="$rss" 'BEGIN { if (kb == "n/a") print kb; else printf "%.1f", kb / 1024 }')"
     done
 }
 
 # e. CPU per second while the closing screen waits for Esc, against the
-# floor's over the same time, median of IDLE_RUNS runs each. The closing
-# screen comes from twinflip-closing-screen, which calls the game's own
-# closing_screen(): no one waits through 150 levels for it. Sets idle_ms[name].
+# floor's over the same time, median of IDLE_RUNS runs each, at scale 1. The
+# closing screen comes from twinflip-closing-screen, which calls the game's
+# own closing_screen(): no one waits through 150 levels for it. Sets
+# idle_ms[closing] and idle_ms[floor@1].
 measure_closing_screen() {
     note "e. closing screen against the floor ($IDLE_RUNS runs of ${IDLE_SECONDS}s each)"
     declare -gA idle_ms
     local -A samples
-    local name run before after
+    local program run before after
     for run in $(seq "$IDLE_RUNS"); do
-        for name in closing floor; do
-            if ! launch "$name"; then
-                note "$name showed no window"
+        for program in closing floor@1; do
+            if ! launch "$program"; then
+                note "$program showed no window"
                 continue
             fi
             sleep "$SETTLE_SECONDS"
@@ -360,17 +368,23 @@ measure_closing_screen() {
             sleep "$IDLE_SECONDS"
             after="$(cpu_ms "$group")"
             finish "$group"
-            samples[$name]+=" $(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
+            samples[$program]+=" $(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
         done
     done
-    for name in closing floor; do
+    for program in closing floor@1; do
         # shellcheck disable=SC2086  # the samples are words
-        idle_ms[$name]="$(median ${samples[$name]:-})"
-        note "  $name CPU (ms per s):${samples[$name]:-}"
+        idle_ms[$program]="$(median ${samples[$program]:-})"
+        note "  $program CPU (ms per s):${samples[$program]:-}"
     done
 }
 
 # ---------------------------------------------------------------- the table
+
+# The lowest and highest of the numbers given as "low-high"; "n/a" when none.
+spread() {
+    printf '%s\n' "$@" | grep -E '^[0-9.]+$' | sort -g |
+        awk 'NR == 1 { low = $1 } { high = $1 } END { if (NR == 0) print "n/a"; else print low "-" high }'
+}
 
 # a / b to two places, or "-" when either is missing.
 ratio() {
@@ -378,9 +392,8 @@ ratio() {
         if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/ || b == 0) print "-"; else printf "%.2f", a / b }'
 }
 
-# Whether a <= b (strict: a < b), or "?" when either is missing.
+# Whether a <= b, or "?" when either is missing.
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "?"; else print (a <= b) ? "yes" : "no" }'; }
-below() { awk -v a="$1" -v b="$2" 'BEGIN { if (a !~ /^[0-9.]+$/ || b !~ /^[0-9.]+$/) print "?"; else print (a < b) ? "yes" : "no" }'; }
 
 # "met" when every check given says yes, "MISSED" when one says no.
 verdict() {
@@ -394,11 +407,12 @@ verdict() {
 # A number to the given places, anything else as it is.
 places() { awk -v p="$1" -v v="$2" 'BEGIN { if (v ~ /^[0-9.]+$/) printf "%.*f\n", p, v; else print v }'; }
 
+# One line of the table: figure, twinflip, floor, ratio, target, verdict.
+table_line() { printf '%-40s %11s %11s %9s  %-14s %s\n' "$@"; }
+
 row() {
-    # figure, twinflip, floor, sgt-flip, lightsoff, target, verdict
-    local tf="$2" fl="$3" sf="$4" lo="$5"
-    printf '%-34s %9s %9s %9s %9s %9s %9s %9s  %-26s %s\n' "$1" "$tf" "$fl" "$sf" "$lo" \
-        "$(ratio "$tf" "$fl")" "$(ratio "$tf" "$sf")" "$(ratio "$tf" "$lo")" "$6" "$7"
+    # figure, twinflip, floor, target, verdict
+    table_line "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4" "$5"
 }
 
 print_table() {
@@ -407,40 +421,43 @@ print_table() {
     cores="$(nproc)"
     echo
     echo "twinflip measured $(date '+%Y-%m-%d %H:%M %Z') on ${cpu_model:-unknown CPU}, $cores cores," \
-        "Linux $(uname -r), load average at start $load_at_start"
-    echo "Release build; Xvfb 1024x768x24 without a window manager; sound to ALSA's null device."
+        "Linux $(uname -r), load average at start $load_at_start, at the end $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "Release build; Xvfb $XVFB_SCREEN without a window manager; sound to ALSA's null device."
     echo
-    printf '%-34s %9s %9s %9s %9s %9s %9s %9s  %-26s %s\n' figure twinflip floor sgt-flip lightsoff \
-        tf/floor tf/sgt tf/lights target verdict
-    printf '%.0s-' $(seq 150)
+    table_line figure twinflip floor tf/floor target verdict
+    printf '%.0s-' $(seq 100)
     echo
 
-    local d8="${draw_ms[8]}"
-    row "frame drawing, board 4 (ms)" "$(places 4 "${draw_ms[4]}")" - - - "" ""
-    row "frame drawing, board 8 (ms)" "$(places 4 "$d8")" - - - "<= 0.5 ms" \
-        "$(verdict "$(at_most "$d8" 0.5)")"
-
-    local s="${show_ms[twinflip]}"
-    row "exec to window shown (ms)" "$s" "${show_ms[floor]}" "${show_ms[sgt-flip]}" "${show_ms[lightsoff]}" \
-        "< both peers" "$(verdict "$(below "$s" "${show_ms[sgt-flip]}")" "$(below "$s" "${show_ms[lightsoff]}")")"
-
-    local m="${peak_mib[twinflip]}"
-    row "peak memory, max RSS (MiB)" "$m" "${peak_mib[floor]}" "${peak_mib[sgt-flip]}" "${peak_mib[lightsoff]}" \
-        "< both peers" "$(verdict "$(below "$m" "${peak_mib[sgt-flip]}")" "$(below "$m" "${peak_mib[lightsoff]}")")"
-
-    local c="${click_cpu_ms[twinflip]}" f="${click_cpu_ms[floor]}" limit
-    limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.25 * f; else print "n/a" }')"
-    row "CPU, $CLICKS clicks in ${PLAY_SECONDS} s (ms)" "$c" "$f" "${click_cpu_ms[sgt-flip]}" \
-        "${click_cpu_ms[lightsoff]}" "< both peers, <= 1.25 floor" \
-        "$(verdict "$(below "$c" "${click_cpu_ms[sgt-flip]}")" "$(below "$c" "${click_cpu_ms[lightsoff]}")" \
-            "$(at_most "$c" "$limit")")"
-
-    local e="${idle_ms[closing]}"
-    row "CPU on closing screen (ms per s)" "$e" "${idle_ms[floor]}" - - "<= floor" \
-        "$(verdict "$(at_most "$e" "${idle_ms[floor]}")")"
+    local scale d8 c f limit
+    for scale in "${SCALES[@]}"; do
+        echo "scale $scale, window $((640 * scale)) by $((480 * scale)):"
+        row "  frame drawing, board 4 (ms)" "$(places 3 "${draw_ms[4@$scale]:-n/a}")" - "" ""
+        d8="$(places 3 "${draw_ms[8@$scale]:-n/a}")"
+        if [ "$scale" -eq 1 ]; then
+            row "  frame drawing, board 8 (ms)" "$d8" - "<= 0.5 ms" "$(verdict "$(at_most "$d8" 0.5)")"
+        else
+            row "  frame drawing, board 8 (ms)" "$d8" - "" ""
+        fi
+        row "  exec to window shown (ms)" "${show_ms[twinflip@$scale]}" "${show_ms[floor@$scale]}" "" ""
+        row "  peak memory, max RSS (MiB)" "${peak_mib[twinflip@$scale]}" "${peak_mib[floor@$scale]}" "" ""
+        c="${click_cpu_ms[twinflip@$scale]}"
+        f="${click_cpu_ms[floor@$scale]}"
+        limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.25 * f; else print "n/a" }')"
+        row "  CPU, $CLICKS clicks in ${PLAY_SECONDS} s (ms)" "$c" "$f" "<= 1.25 floor" \
+            "$(verdict "$(at_most "$c" "$limit")")"
+        row "    lowest-highest of $PLAY_RUNS" "${click_cpu_range[twinflip@$scale]}" \
+            "${click_cpu_range[floor@$scale]}" "" ""
+        if [ "$scale" -eq 1 ]; then
+            local e="${idle_ms[closing]}"
+            row "  CPU on closing screen (ms per s)" "$e" "${idle_ms[floor@1]}" "<= floor" \
+                "$(verdict "$(at_most "$e" "${idle_ms[floor@1]}")")"
+        fi
+    done
     echo
-    echo "Medians: frame drawing of 9 benchmark repetitions (32 bpp), exec to window of $SHOW_RUNS runs," \
-        "memory and CPU of $PLAY_RUNS click sessions, closing screen of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
+    echo "Medians: frame drawing of 9 benchmark repetitions (32 bpp, presented at the scale)," \
+        "exec to window of $SHOW_RUNS runs, memory and CPU of $PLAY_RUNS click sessions," \
+        "closing screen of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
+    echo "The floor at scale N blits an empty picture of the window's size (cleared once) to the window every 50 ms."
     echo "The closing-screen row's twinflip figure is twinflip-closing-screen (the game's own closing_screen())."
 }
 

@@ -112,6 +112,64 @@ TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
 INSTANTIATE_TEST_SUITE_P(Scales, PresentAtScale, ::testing::Values(1, 2, 3, 4),
                          [](const auto &info) { return "Scale" + std::to_string(info.param); });
 
+struct DepthCase {
+    int depth;
+    int scale;
+};
+void PrintTo(const DepthCase &c, std::ostream *out) { *out << c.depth << " bpp at scale " << c.scale; }
+
+// The back buffer and the window at another colour depth, as on a desktop of
+// that depth; the game's own buffer is put back afterwards.
+class PresentAtDepth : public HeadlessGame, public ::testing::WithParamInterface<DepthCase> {
+protected:
+    void TearDown() override {
+        buffer = game_buffer;
+        screen = test_screen();
+        HeadlessGame::TearDown();
+    }
+    BITMAP *const game_buffer = buffer;
+};
+
+// Every window pixel the very value of the picture pixel it stands for.
+TEST_P(PresentAtDepth, EveryPixelBecomesABlockOfTheSameValue) {
+    const int depth = GetParam().depth;
+    const int scale = GetParam().scale;
+    use_window_scale(scale);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> picture(create_bitmap_ex(depth, 640, 480), destroy_bitmap);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap_ex(depth, 640 * scale, 480 * scale),
+                                                       destroy_bitmap);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(window, nullptr);
+    buffer = picture.get();
+    screen = window.get();
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) {
+            putpixel(buffer, x, y, makecol_depth(depth, (x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+        }
+    }
+    present();
+    int wrong = 0;
+    for (int y = 0; y < 480 * scale && wrong < 5; y++) {
+        for (int x = 0; x < 640 * scale && wrong < 5; x++) {
+            const int want = getpixel(buffer, x / scale, y / scale);
+            const int got = getpixel(screen, x, y);
+            if (got != want) {
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << got << ", not " << want;
+                wrong++;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, PresentAtDepth,
+                         ::testing::Values(DepthCase{15, 2}, DepthCase{16, 2}, DepthCase{24, 2}, DepthCase{32, 2},
+                                           DepthCase{15, 3}, DepthCase{16, 3}, DepthCase{24, 3}, DepthCase{32, 3},
+                                           DepthCase{24, 4}),
+                         [](const auto &info) {
+                             return std::to_string(info.param.depth) + "BppAtScale" +
+                                    std::to_string(info.param.scale);
+                         });
+
 class PointerAtScale : public HeadlessGame {};
 
 // The system pointer over the window at scale 2: the game's pointer on the

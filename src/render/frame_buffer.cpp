@@ -3,6 +3,8 @@
 #include "render/frame_buffer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 BITMAP *buffer;
 int window_scale = 1;
@@ -26,6 +28,53 @@ BITMAP *picture_at_window_size() {
         scaled_picture = create_bitmap_ex(bitmap_color_depth(buffer), width, height);
     }
     return scaled_picture;
+}
+
+// A pixel of 24 bits: three bytes, copied as they are.
+struct Pixel24 {
+    uint8_t bytes[3];
+};
+
+// Every pixel of the back buffer as a block of scale by scale in the picture:
+// each row of the buffer is widened once, each pixel written scale times
+// over, and the widened row copied whole to the scale - 1 rows below it.
+template <typename Pixel>
+void scale_up(BITMAP *picture, int scale) {
+    const size_t row_bytes = sizeof(Pixel) * static_cast<size_t>(kScreenWidth * scale);
+    for (int y = 0; y < kScreenHeight; y++) {
+        const Pixel *from = reinterpret_cast<const Pixel *>(buffer->line[y]);
+        Pixel *to = reinterpret_cast<Pixel *>(picture->line[y * scale]);
+        for (int x = 0; x < kScreenWidth; x++) {
+            const Pixel pixel = from[x];
+            for (int copy = 0; copy < scale; copy++) {
+                *to++ = pixel;
+            }
+        }
+        for (int copy = 1; copy < scale; copy++) {
+            std::memcpy(picture->line[y * scale + copy], picture->line[y * scale], row_bytes);
+        }
+    }
+}
+
+// False for a depth scale_up does not know.
+bool scale_up_at_any_depth(BITMAP *picture, int scale) {
+    switch (bitmap_color_depth(buffer)) {
+        case 8:
+            scale_up<uint8_t>(picture, scale);
+            return true;
+        case 15:
+        case 16:
+            scale_up<uint16_t>(picture, scale);
+            return true;
+        case 24:
+            scale_up<Pixel24>(picture, scale);
+            return true;
+        case 32:
+            scale_up<uint32_t>(picture, scale);
+            return true;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -53,14 +102,21 @@ void present() {
         blit(buffer, screen, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
         return;
     }
-    // The library stretches by whole steps when the sizes divide evenly:
-    // every pixel becomes exactly window_scale by window_scale.
     const int width = kScreenWidth * window_scale;
     const int height = kScreenHeight * window_scale;
-    if (BITMAP *picture = picture_at_window_size()) {
-        stretch_blit(buffer, picture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
-        blit(picture, screen, 0, 0, 0, 0, width, height);
-    } else {
+    BITMAP *picture = picture_at_window_size();
+    if (picture == nullptr) {
+        // No memory for the scaled picture: the library stretches straight
+        // into the window, by whole steps since the sizes divide evenly.
         stretch_blit(buffer, screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
+        return;
     }
+    // The picture, and the back buffer as the game makes it, are memory
+    // bitmaps whose rows scale_up reads and writes directly. Anything else,
+    // or a depth scale_up does not know, is left to the library's stretch,
+    // which gives the same blocks more slowly.
+    if (!is_memory_bitmap(buffer) || !scale_up_at_any_depth(picture, window_scale)) {
+        stretch_blit(buffer, picture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
+    }
+    blit(picture, screen, 0, 0, 0, 0, width, height);
 }
