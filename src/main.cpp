@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,6 +49,8 @@ bool showing_replay;
 FILE *recording;
 const char *recording_path;
 bool keeping_history = true;
+// The window's title, when it is not the program's name.
+std::string window_title;
 
 // A file made for --record that the game then could not start to fill: it
 // goes again, so a mistyped option leaves nothing behind.
@@ -189,6 +192,10 @@ void init() {
     if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
         give_up("cannot open a display", -1);
     }
+    // The window carries its title from the moment it shows.
+    if (!window_title.empty()) {
+        set_window_title(window_title.c_str());
+    }
     if (scale_to_the_desktop) {
         int desktop_width = 0;
         int desktop_height = 0;
@@ -248,6 +255,13 @@ int main(int argc, char **argv) {
     }
     // A replay shown is a game already kept; --no-history keeps nothing.
     keeping_history = !showing_replay && !line.has("--no-history");
+    if (showing_replay) {
+        // Nobody should take a replay for a game being played.
+        window_title = std::string("twinflip: replay of ") + line.value("--replay");
+        if (game_speed > 1) {
+            window_title += " at " + std::to_string(game_speed) + " times speed";
+        }
+    }
 
     init();
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
@@ -262,12 +276,6 @@ int main(int argc, char **argv) {
     std::srand(seed);
     if (showing_replay) {
         replay_input(shown_replay);
-        // Nobody should take a replay for a game being played.
-        std::string title = std::string("twinflip: replay of ") + line.value("--replay");
-        if (game_speed > 1) {
-            title += " at " + std::to_string(game_speed) + " times speed";
-        }
-        set_window_title(title.c_str());
     }
     if (recording != nullptr && !record_input(recording, seed)) {
         std::fprintf(stderr, "twinflip: cannot write the replay '%s': %s; playing on without it\n", recording_path,

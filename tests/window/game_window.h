@@ -83,6 +83,8 @@ protected:
     void move_pointer_to(Point picture_point);
     // The game's pointer glyph now, and once it has stopped moving.
     std::optional<Point> pointer_glyph();
+    // The play board's corner of the window, as pointer_glyph() last grabbed it.
+    const Shot &pointer_area() const { return pointer_area_; }
     std::optional<Point> settled_pointer();
     // Moves the system pointer over the middle of a play board cell and waits
     // until the game's pointer shows there, the cell highlighted.

@@ -19,15 +19,17 @@ protected:
         ASSERT_EQ(scale_, GetParam());
     }
 
-    // The game's pointer at the point, with this cell highlighted on a board of `size`.
+    // The game's pointer at the point, with this cell highlighted on a board
+    // of `size`. Only the board's corner of the window is looked at: nothing
+    // else there changes from frame to frame, so a look is quick and whole
+    // even at a large scale on a busy machine.
     bool shows_pointer(Point glyph, Point cell, int size) {
-        return grab_until(
-                   [&](const Shot &s) {
-                       return find_pointer(s) == std::optional<Point>(glyph) &&
-                              highlighted_cell(s, size) == std::optional<Point>(cell);
-                   },
-                   10)
-            .has_value();
+        return wait_until(
+            [&] {
+                return pointer_glyph() == std::optional<Point>(glyph) &&
+                       highlighted_cell(pointer_area(), size) == std::optional<Point>(cell);
+            },
+            10, look_ms_);
     }
 
     // A press where the system pointer is, and the board the verdict on the
@@ -78,7 +80,7 @@ TEST_P(SystemPointer, OverTheBoardTheGamesPointerIsExactlyUnderIt) {
     }
     move_pointer_to({77, 91});
     ASSERT_TRUE(shows_pointer({77, 91}, {2, 2}, 4));
-    expect_pointer_at(*steady_grab(), {77, 91});
+    expect_pointer_at(pointer_area(), {77, 91});
 }
 
 TEST_P(SystemPointer, APressMovesOnTheCellUnderTheSystemPointer) {
