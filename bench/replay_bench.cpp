@@ -75,7 +75,9 @@ void check(benchmark::State &state, const std::string &text, bool finished) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
-void BM_CheckWholeGame(benchmark::State &state) { check(state, whole_game(static_cast<int>(state.range(0))), true); }
+void BM_CheckWholeGame(benchmark::State &state) {
+    check(state, whole_game(static_cast<int>(state.range(0))), true);
+}
 
 // Every move at the earliest frame, and a thoughtful game of about twenty
 // minutes (two seconds a move, and the verdicts).

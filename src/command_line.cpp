@@ -63,7 +63,9 @@ CommandLine read_command_line(int argc, const char *const *argv, size_t most_ope
         } else if (known != nullptr && known->value != nullptr) {
             const bool joined = name.size() < argument.size();
             const bool value_follows = joined || i + 1 < argc;
-            const std::string value = joined ? argument.substr(name.size() + 1) : value_follows ? argv[++i] : "";
+            const std::string value = joined          ? argument.substr(name.size() + 1)
+                                      : value_follows ? argv[++i]
+                                                      : "";
             if (!value_follows || value.empty()) {
                 line.request = Request::kMistake;
                 line.mistake = "option '" + name + "' needs " + known->value;
@@ -99,12 +101,8 @@ int refuse_command_line(const char *program, const std::string &mistake) {
 
 int answer_command_line(const CommandLine &line, const char *program, const char *usage) {
     switch (line.request) {
-        case Request::kHelp:
-            std::fputs(usage, stdout);
-            break;
-        case Request::kVersion:
-            std::printf("%s %s\n", program, TWINFLIP_VERSION);
-            break;
+        case Request::kHelp: std::fputs(usage, stdout); break;
+        case Request::kVersion: std::printf("%s %s\n", program, TWINFLIP_VERSION); break;
         case Request::kMistake: return refuse_command_line(program, line.mistake);
         case Request::kRun: break;
     }

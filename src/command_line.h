@@ -27,7 +27,7 @@ struct Option {
 
 struct CommandLine {
     Request request = Request::kRun;
-    std::vector<std::string> operands;         // the arguments that are not options, in order
+    std::vector<std::string> operands;          // the arguments that are not options, in order
     std::map<std::string, std::string> values;  // each option given with a value, and its value
     std::set<std::string> flags;                // each flag given
     std::string mistake;                        // what is wrong, in one line, for kMistake

@@ -97,8 +97,8 @@ bool read_scale(const CommandLine &line) {
     }
     const bool one_digit = std::strlen(text) == 1 && text[0] >= '1' && text[0] - '0' <= kLargestScale;
     if (!one_digit) {
-        refuse_command_line(kProgram, "the scale is a whole number from 1 to " + std::to_string(kLargestScale) +
-                                          " or 'auto', not '" + text + "'");
+        refuse_command_line(kProgram, "the scale is a whole number from 1 to " +
+                                          std::to_string(kLargestScale) + " or 'auto', not '" + text + "'");
         return false;
     }
     use_window_scale(text[0] - '0');
@@ -120,8 +120,8 @@ bool read_speed(const CommandLine &line) {
     const bool plain_number = length >= 1 && length <= 2 && text[0] >= '1' && text[0] <= '9' &&
                               (length == 1 || (text[1] >= '0' && text[1] <= '9'));
     if (!plain_number || std::atoi(text) > static_cast<int>(kFastestSpeed)) {
-        refuse_command_line(kProgram, "the speed is a whole number from 1 to " + std::to_string(kFastestSpeed) +
-                                          ", not '" + text + "'");
+        refuse_command_line(kProgram, "the speed is a whole number from 1 to " +
+                                          std::to_string(kFastestSpeed) + ", not '" + text + "'");
         return false;
     }
     use_game_speed(static_cast<unsigned int>(std::atoi(text)));
@@ -144,7 +144,8 @@ bool open_replay_files(const CommandLine &line) {
         const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (descriptor < 0) {
             const int error = errno;
-            std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s%s\n", path, std::strerror(error),
+            std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s%s\n", path,
+                         std::strerror(error),
                          error == EEXIST ? " (a replay is never written over a file)" : "");
             return false;
         }
@@ -206,8 +207,8 @@ void init() {
     }
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth * window_scale, kScreenHeight * window_scale, 0, 0) !=
-        0) {
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth * window_scale, kScreenHeight * window_scale, 0,
+                     0) != 0) {
         const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open the game's window";
         allegro_message("%s\n", reason);
         remove_unused_recording();
@@ -278,8 +279,8 @@ int main(int argc, char **argv) {
         replay_input(shown_replay);
     }
     if (recording != nullptr && !record_input(recording, seed)) {
-        std::fprintf(stderr, "twinflip: cannot write the replay '%s': %s; playing on without it\n", recording_path,
-                     std::strerror(errno));
+        std::fprintf(stderr, "twinflip: cannot write the replay '%s': %s; playing on without it\n",
+                     recording_path, std::strerror(errno));
         remove_unused_recording();
     }
     if (keeping_history) {

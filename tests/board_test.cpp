@@ -46,8 +46,8 @@ TEST_P(MoveRule, FlipsTheClippedBlockAndFlashesOnlyInPlay) {
         EXPECT_EQ(red_cells(juego), move.flipped);
         for (int c = 0; c < kGridSize; c++) {
             for (int r = 0; r < kGridSize; r++) {
-                const bool in_block = c >= move.column - 1 && c <= move.column + 1 &&
-                                      r >= move.row - 1 && r <= move.row + 1;
+                const bool in_block =
+                    c >= move.column - 1 && c <= move.column + 1 && r >= move.row - 1 && r <= move.row + 1;
                 const bool active = c < move.board_size && r < move.board_size;
                 ASSERT_EQ(juego[c][r], in_block && active ? 1 : 0) << "cell " << c << ", " << r;
                 if (!active) {
@@ -69,8 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
     Centres, MoveRule,
     ::testing::Values(MoveCase{"inside", 4, 1, 2, 9}, MoveCase{"edge", 4, 0, 2, 6},
                       MoveCase{"corner", 4, 3, 3, 4}, MoveCase{"corner_of_8", 8, 7, 0, 4},
-                      MoveCase{"just_left_of_board", 4, -1, 1, 3},
-                      MoveCase{"just_below_board", 5, 2, 5, 3},
+                      MoveCase{"just_left_of_board", 4, -1, 1, 3}, MoveCase{"just_below_board", 5, 2, 5, 3},
                       MoveCase{"diagonally_off", 4, 4, 4, 1}, MoveCase{"two_beyond", 4, 5, 1, 0},
                       MoveCase{"far_negative", 8, -2, -2, 0}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -155,8 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{6, 7, 13, {"0001000", "0001000", "0001000", "1111111", "0001000", "0001000", "0001000"}},
         PatternCase{7, 7, 25, {"1001001", "0101010", "0011100", "1111111", "0011100", "0101010", "1001001"}},
         PatternCase{8, 5, 21, {"11111", "11011", "10101", "11011", "11111"}},
-        PatternCase{9, 8, 40, {"00111100", "01111110", "11100111", "11000011", "11000011", "11100111",
-                               "01111110", "00111100"}}),
+        PatternCase{9,
+                    8,
+                    40,
+                    {"00111100", "01111110", "11100111", "11000011", "11000011", "11100111", "01111110",
+                     "00111100"}}),
     [](const auto &info) { return "pattern_" + std::to_string(info.param.number); });
 
 TEST_F(Board, ASmallerPatternLeavesTheLargerOnesCellsOutsideItsSquare) {

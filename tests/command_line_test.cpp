@@ -63,7 +63,8 @@ std::string scratch_folder() {
 // folder in the scratch folder.
 Outcome run(const std::string &program, const std::vector<std::string> &arguments,
             const std::string &out_path = "") {
-    const ProgramRun run = run_program(program, arguments, {"XDG_DATA_HOME=" + scratch_folder() + "/data"}, out_path);
+    const ProgramRun run =
+        run_program(program, arguments, {"XDG_DATA_HOME=" + scratch_folder() + "/data"}, out_path);
     return {run.status, run.out, run.err};
 }
 
@@ -199,17 +200,15 @@ TEST_P(WrittenToAFullDevice, FailsWithTheReason) {
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line: " << result.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, WrittenToAFullDevice,
-                         ::testing::Values(FullCase{"GameHelp", kGame, {"--help"}},
-                                           FullCase{"GameVersion", kGame, {"-V"}},
-                                           FullCase{"GameScores", kGame, {"--scores"}},
-                                           FullCase{"VerifierHelp", kVerifier, {"-h"}},
-                                           FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
-                                           FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
-                                           FullCase{"VerifierSummary",
-                                                    kVerifier,
-                                                    {"--replay", kReplays + "solved.replay", "--summary"}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, WrittenToAFullDevice,
+    ::testing::Values(
+        FullCase{"GameHelp", kGame, {"--help"}}, FullCase{"GameVersion", kGame, {"-V"}},
+        FullCase{"GameScores", kGame, {"--scores"}}, FullCase{"VerifierHelp", kVerifier, {"-h"}},
+        FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
+        FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
+        FullCase{"VerifierSummary", kVerifier, {"--replay", kReplays + "solved.replay", "--summary"}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // --record makes a new file, or nothing: a file there is left as it was,
 // and a file made for a game that then cannot start (no display here) goes.
@@ -260,8 +259,8 @@ TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
     for (const auto &c : cases) {
         std::vector<const char *> argv{"program"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        const CommandLine line =
-            read_command_line(static_cast<int>(argv.size()), argv.data(), 1, {{"--replay", "a file"}, {"--summary"}});
+        const CommandLine line = read_command_line(static_cast<int>(argv.size()), argv.data(), 1,
+                                                   {{"--replay", "a file"}, {"--summary"}});
         EXPECT_EQ(line.request, c.request) << ::testing::PrintToString(c.arguments);
         EXPECT_EQ(line.operands, c.operands) << ::testing::PrintToString(c.arguments);
         if (line.request == Request::kRun) {
@@ -291,7 +290,8 @@ protected:
         bool going_on = run_frames(6) && click_cell({0, 0});
         while (going_on) {
             const std::vector<Centre> moves = solving_moves(movleft);
-            ASSERT_EQ(static_cast<int>(moves.size()), movleft) << "level " << nivel / 2 << " cannot be solved";
+            ASSERT_EQ(static_cast<int>(moves.size()), movleft)
+                << "level " << nivel / 2 << " cannot be solved";
             for (const Centre &move : moves) {
                 going_on = going_on && click_cell(move);
             }
@@ -325,8 +325,9 @@ protected:
 };
 
 TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
-    const std::string shown = "game version: " TWINFLIP_VERSION "\nlevels played: 150\nscore: " +
-                              std::to_string(score_) + "\ncode: " + code_ + "\n";
+    const std::string shown =
+        "game version: " TWINFLIP_VERSION "\nlevels played: 150\nscore: " + std::to_string(score_) +
+        "\ncode: " + code_ + "\n";
     const int units = 2;   // the code's position of the score's units
     const int filler = 0;  // one of its filler positions
     ASSERT_TRUE(kCodeLayout[units].carries_digit && kCodeLayout[units].table == 0);
@@ -340,11 +341,21 @@ TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
     } cases[] = {
         {"the replay alone", {"--replay", path_}, 0, shown, ""},
         {"the code it drew", {"--replay", path_, code_}, 0, shown, ""},
-        {"another score", {code_.substr(0, units) + edited_at(units).substr(units), "--replay=" + path_}, 1, shown,
+        {"another score",
+         {code_.substr(0, units) + edited_at(units).substr(units), "--replay=" + path_},
+         1,
+         shown,
          "but replay '" + path_ + "' scores " + std::to_string(score_)},
-        {"other fillers", {"--replay", path_, edited_at(filler)}, 1, shown,
+        {"other fillers",
+         {"--replay", path_, edited_at(filler)},
+         1,
+         shown,
          "other filler characters than the code it draws, '" + code_ + "'"},
-        {"a pasted space", {"--replay", path_, " " + code_}, 1, "", "' " + code_ + "' is not a code the game wrote"},
+        {"a pasted space",
+         {"--replay", path_, " " + code_},
+         1,
+         "",
+         "' " + code_ + "' is not a code the game wrote"},
     };
     for (const auto &c : cases) {
         const Outcome result = run(kVerifier, c.arguments);
@@ -372,7 +383,8 @@ TEST_F(RecordedGame, CutShortItEndsBeforeTheClosingScreen) {
         << alone.out;
     const Outcome claimed = run(kVerifier, {"--replay", path_, code_});
     EXPECT_EQ(claimed.status, 1);
-    EXPECT_NE(claimed.err.find("ends before the closing screen, at level "), std::string::npos) << claimed.err;
+    EXPECT_NE(claimed.err.find("ends before the closing screen, at level "), std::string::npos)
+        << claimed.err;
 
     text.resize(text.size() - 3);  // and cut inside a line
     std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;

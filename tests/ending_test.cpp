@@ -37,7 +37,8 @@ protected:
         std::string code;
         const int left = 272;
         for (int position = 0; position < 12; position++) {
-            for (char candidate : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
+            for (char candidate :
+                 std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) {
                 if (shows_text(screen, left + 8 * position, 110, std::string(1, candidate), &kBlack)) {
                     code += candidate;
                     break;
@@ -61,10 +62,11 @@ TEST_F(ClosingScreen, ShowsTheScoreAndTheCodeAndEndsOnEsc) {
     EXPECT_TRUE(shows_centred_text(screen, 60, "Your score is:"));
     EXPECT_TRUE(shows_centred_text(screen, 70, "1234"));
     EXPECT_TRUE(shows_centred_text(screen, 80, "The competition code is:"));
-    EXPECT_TRUE(shows_centred_text(screen, 130, "Be sure to check upper and lower case. Take s screenshot if neccesary."));
+    EXPECT_TRUE(shows_centred_text(screen, 130,
+                                   "Be sure to check upper and lower case. Take s screenshot if neccesary."));
     // Nothing of the playfield is left: boards, meter, separator, help, labels.
-    for (const auto &point : {std::pair{26, 26}, {600, 26}, {305, 300}, {316, 300}, {324, 470}, {629, 324},
-                              {12, 462}}) {
+    for (const auto &point :
+         {std::pair{26, 26}, {600, 26}, {305, 300}, {316, 300}, {324, 470}, {629, 324}, {12, 462}}) {
         EXPECT_EQ(pixel_at(screen, point.first, point.second), kBlack) << point.first << ", " << point.second;
     }
 }

@@ -2,8 +2,8 @@
 // The frame loop: Esc, the click latch, the title start, presses counted
 // however they fall between frames, flashes and verdicts, and the cell a move
 // lands on.
-#include "board/board.h"
 #include "game/frame.h"
+#include "board/board.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "platform.h"
@@ -139,9 +139,9 @@ Cue release(Anchor anchor, int nth, int after_ms) { return {anchor, nth, after_m
 
 struct TimelineCase {
     const char *name;
-    int budget;              // moves granted for the level the row plays
-    std::vector<Cue> cues;   // after the first move, in the order they happen
-    int moves;               // moves made by the end, the next level included
+    int budget;             // moves granted for the level the row plays
+    std::vector<Cue> cues;  // after the first move, in the order they happen
+    int moves;              // moves made by the end, the next level included
 };
 
 std::ostream &operator<<(std::ostream &out, const TimelineCase &row) { return out << row.name; }
@@ -159,7 +159,8 @@ protected:
         switch (cue.anchor) {
             case Anchor::kFrame: return -1;  // known only as it comes
             case Anchor::kFlash:
-                return cue.nth <= static_cast<int>(flash_at_.size()) ? flash_at_[cue.nth - 1] + cue.after_ms : -1;
+                return cue.nth <= static_cast<int>(flash_at_.size()) ? flash_at_[cue.nth - 1] + cue.after_ms
+                                                                     : -1;
             case Anchor::kVerdict: return verdict_at_ < 0 ? -1 : verdict_at_ + cue.after_ms;
             case Anchor::kVerdictEnd: return verdict_at_ < 0 ? -1 : verdict_at_ + 1500 + cue.after_ms;
         }
@@ -231,6 +232,7 @@ std::vector<Cue> pressed_on_the_verdict_let_go_after(int after_ms) {
     return {press(Anchor::kVerdict, 1, 700), release(Anchor::kVerdictEnd, 1, after_ms)};
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rows, PressTimeline,
     ::testing::Values(
@@ -273,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {Anchor::kFrame, 4, 10, Action::kReport, 0}},
                      2}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 class Frame : public HeadlessGame {};
 
@@ -329,9 +332,7 @@ protected:
         std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before_[0][0]);
         movleft = 5;  // room for the move without ending the level
     }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-    }
+    void TearDown() override { HeadlessGame::TearDown(); }
 
     // Whether exactly the 3 by 3 block around (column, row) has flipped.
     void expect_block_flipped(int column, int row) const {
@@ -373,7 +374,9 @@ struct CellCase {
     int position;
     int cell;
 };
-void PrintTo(const CellCase &c, std::ostream *out) { *out << "position " << c.position << " in cell " << c.cell; }
+void PrintTo(const CellCase &c, std::ostream *out) {
+    *out << "position " << c.position << " in cell " << c.cell;
+}
 
 class CellAt : public ::testing::TestWithParam<CellCase> {};
 

@@ -75,8 +75,8 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
             if (seen.solved) {
                 const int32_t points = 3 * nivel + timer + 1000;
                 EXPECT_EQ(score, score_before + points);
-                EXPECT_TRUE(shows_centred_text(screen, 230, "LEVEL " + std::to_string(seen.shown) + " FINISHED",
-                                               &kBlack));
+                EXPECT_TRUE(shows_centred_text(screen, 230,
+                                               "LEVEL " + std::to_string(seen.shown) + " FINISHED", &kBlack));
                 EXPECT_TRUE(shows_centred_text(screen, 250, "you got " + std::to_string(points) + " points",
                                                &kBlack));
                 EXPECT_EQ(sound_calls.back(), "play ok.wav once");
@@ -153,15 +153,17 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
     std::vector<std::string> music;
     std::copy_if(sound_calls.begin(), sound_calls.end(), std::back_inserter(music),
                  [](const std::string &call) { return call.find("musica") != std::string::npos; });
-    EXPECT_EQ(music, (std::vector<std::string>{"load musica.wav", "play musica.wav loop", "stop musica.wav",
-                                               "load musica2.wav", "play musica2.wav loop", "stop musica2.wav",
-                                               "load musica3.wav", "play musica3.wav loop"}));
+    EXPECT_EQ(music,
+              (std::vector<std::string>{"load musica.wav", "play musica.wav loop", "stop musica.wav",
+                                        "load musica2.wav", "play musica2.wav loop", "stop musica2.wav",
+                                        "load musica3.wav", "play musica3.wav loop"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Players, WholeGame,
                          ::testing::Values(GameCase{"solving_every_level", Strategy::kSolveAll, 7},
                                            GameCase{"failing_every_level", Strategy::kFailAll, 8},
-                                           GameCase{"failing_every_third_level", Strategy::kFailEveryThird, 9}),
+                                           GameCase{"failing_every_third_level", Strategy::kFailEveryThird,
+                                                    9}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 class Levels : public HeadlessGame {
@@ -230,10 +232,11 @@ TEST_P(Budget, GrowsOnTheLastTwoLevelsOfFiveAndEveryFiftyLevels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counters, Budget,
-                         ::testing::Values(BudgetCase{1, 1}, BudgetCase{5, 1}, BudgetCase{7, 2}, BudgetCase{9, 2},
-                                           BudgetCase{11, 1}, BudgetCase{99, 2}, BudgetCase{101, 2},
-                                           BudgetCase{107, 3}, BudgetCase{199, 3}, BudgetCase{201, 3},
-                                           BudgetCase{297, 4}, BudgetCase{299, 4}, BudgetCase{301, 4}));
+                         ::testing::Values(BudgetCase{1, 1}, BudgetCase{5, 1}, BudgetCase{7, 2},
+                                           BudgetCase{9, 2}, BudgetCase{11, 1}, BudgetCase{99, 2},
+                                           BudgetCase{101, 2}, BudgetCase{107, 3}, BudgetCase{199, 3},
+                                           BudgetCase{201, 3}, BudgetCase{297, 4}, BudgetCase{299, 4},
+                                           BudgetCase{301, 4}));
 
 // A level ended with the given boards and state, as the frame loop ends it.
 class Verdict : public Levels {

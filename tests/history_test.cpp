@@ -4,10 +4,10 @@
 // written whole even when two games end at once; keeping that fails says so
 // once and never stops the game nor touches what was kept before; and
 // twinflip --scores reading the list back.
+#include "game/history.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/frame.h"
-#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay.h"
@@ -156,7 +156,8 @@ TEST_F(History, AFinishedGameLeavesItsReplayAndOneLineOfScore) {
     const std::string replay = games() + "/2026-12-15T20-31-07Z.replay";
     const ProgramRun verified = run_program(TWINFLIP_CODE_TOOL, {"--replay", replay, code});
     EXPECT_EQ(verified.status, 0) << verified.err;
-    EXPECT_NE(verified.out.find("score: " + std::to_string(score) + "\ncode: " + code + "\n"), std::string::npos)
+    EXPECT_NE(verified.out.find("score: " + std::to_string(score) + "\ncode: " + code + "\n"),
+              std::string::npos)
         << verified.out;
 }
 
@@ -167,7 +168,8 @@ TEST_F(History, AGameLeftWithEscLeavesItsReplayAndNoScore) {
     EXPECT_FALSE(fs::exists(scores()));
     Replay replay;
     std::string problem;
-    ASSERT_EQ(read_replay_file((games() + "/" + names_in(games()).front()).c_str(), replay, problem), ReplayFile::kRead)
+    ASSERT_EQ(read_replay_file((games() + "/" + names_in(games()).front()).c_str(), replay, problem),
+              ReplayFile::kRead)
         << problem;
     ReplayCheck check;
     ASSERT_TRUE(check_replay(replay, check));
@@ -211,7 +213,8 @@ void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name; }
 
 class KeepingFault : public History, public ::testing::WithParamInterface<FaultCase> {};
 
-const char kOldScores[] = "finished\tscore\tcode\tfailed\treplay\n2026-12-01T10:00:00Z\t1003\tcqAL2HPa8vZW\t149\told.replay\n";
+const char kOldScores[] =
+    "finished\tscore\tcode\tfailed\treplay\n2026-12-01T10:00:00Z\t1003\tcqAL2HPa8vZW\t149\told.replay\n";
 
 TEST_P(KeepingFault, SaysSoOnceAndTheGamePlaysToItsEnd) {
     if (std::string(GetParam().name) == "a_read_only_folder" && geteuid() == 0) {
@@ -233,7 +236,8 @@ TEST_P(KeepingFault, SaysSoOnceAndTheGamePlaysToItsEnd) {
         EXPECT_EQ(file_text(scores()).rfind(kOldScores, 0), 0u);
     }
     const std::string kept = games() + "/2026-12-15T20-31-07Z.replay";
-    EXPECT_EQ(fs::exists(kept) || fs::exists(root_ + "/home/.local/share/twinflip/games/2026-12-15T20-31-07Z.replay"),
+    EXPECT_EQ(fs::exists(kept) ||
+                  fs::exists(root_ + "/home/.local/share/twinflip/games/2026-12-15T20-31-07Z.replay"),
               GetParam().replay_kept);
 }
 
@@ -242,11 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"a_read_only_folder",
                   [](const std::string &root) {
-                      fs::permissions(root + "/data/twinflip/games", fs::perms::owner_read | fs::perms::owner_exec);
+                      fs::permissions(root + "/data/twinflip/games",
+                                      fs::perms::owner_read | fs::perms::owner_exec);
                   },
                   "cannot keep this game in", false},
-        FaultCase{"a_folder_nobody_may_make",
-                  [](const std::string &) { setenv("XDG_DATA_HOME", "/sys", 1); },
+        FaultCase{"a_folder_nobody_may_make", [](const std::string &) { setenv("XDG_DATA_HOME", "/sys", 1); },
                   "cannot keep this game in /sys/twinflip/games", false},
         FaultCase{"a_file_where_the_folder_should_be",
                   [](const std::string &root) {
@@ -260,8 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::ofstream(root + "/data/twinflip/games") << "not a folder\n";
                   },
                   "cannot keep this game in", false},
-        FaultCase{"a_relative_data_home",
-                  [](const std::string &) { setenv("XDG_DATA_HOME", "data", 1); },
+        FaultCase{"a_relative_data_home", [](const std::string &) { setenv("XDG_DATA_HOME", "data", 1); },
                   "XDG_DATA_HOME ('data') is not an absolute path; keeping games in", true},
         FaultCase{"an_empty_data_home", [](const std::string &) { setenv("XDG_DATA_HOME", "", 1); },
                   "XDG_DATA_HOME is empty; keeping games in", true},
@@ -365,7 +368,8 @@ std::string game_line(const char *when, int score, int failed, const char *repla
 
 std::string twelve_games() {
     std::string file = kHeader;
-    const int scores[12] = {200000, 150000, 250000, 100000, 220000, 180000, 260000, 90000, 270000, 210000, 120000, 50000};
+    const int scores[12] = {200000, 150000, 250000, 100000, 220000, 180000,
+                            260000, 90000,  270000, 210000, 120000, 50000};
     for (int i = 0; i < 12; i++) {
         char when[32];
         std::snprintf(when, sizeof when, "2026-12-%02dT10:00:00Z", i + 1);
@@ -376,7 +380,8 @@ std::string twelve_games() {
     return file;
 }
 
-std::string row(int rank, const char *date, const char *time, int score, int failed, const std::string &replay) {
+std::string row(int rank, const char *date, const char *time, int score, int failed,
+                const std::string &replay) {
     FillerDraws draws{};
     char text[200];
     std::snprintf(text, sizeof text, "%4d  %s %s  %6d  %6d  %s  %s", rank, date, time, score, failed,
@@ -384,6 +389,7 @@ std::string row(int rank, const char *date, const char *time, int score, int fai
     return text;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ScoresTable,
     ::testing::Values(
@@ -410,5 +416,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {row(1, "2026-12-15", "20:51:40", 279693, 0, "") + "/tmp/"},
                    "skipped 4 lines of"}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace

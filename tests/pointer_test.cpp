@@ -83,10 +83,10 @@ TEST_P(PointerPosition, IsHeldOnTheBoardAndFramesTheCellUnderIt) {
     PixelCheck check;
     for (int y = 0; y < kScreenHeight; y++) {
         for (int x = 0; x < kScreenWidth; x++) {
-            check.expect(x, y,
-                         expected_pixel(x, y, position.column, position.row, disc, position.held_x,
-                                        position.held_y),
-                         pixel_at(buffer, x, y));
+            check.expect(
+                x, y,
+                expected_pixel(x, y, position.column, position.row, disc, position.held_x, position.held_y),
+                pixel_at(buffer, x, y));
         }
     }
     EXPECT_TRUE(check.result());

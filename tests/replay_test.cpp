@@ -5,12 +5,12 @@
 // earlier versions checked to what those versions made of them; the quick
 // check of a replay against playing every frame; the summary of a game; and
 // files this game cannot have written, each refused with its own reason.
+#include "game/replay.h"
 #include "board/board.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay.h"
 #include "game/replay_check.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
@@ -88,24 +88,28 @@ struct Outcome {
 };
 
 std::ostream &operator<<(std::ostream &out, const Outcome &outcome) {
-    return out << (outcome.finished ? "finished" : "unfinished") << ", " << outcome.levels << " levels, score "
-               << outcome.score << ", " << outcome.failures << " failed, code '" << outcome.code << "', last look "
-               << outcome.last_look << (outcome.kept_pace ? "" : ", parted at look " + std::to_string(outcome.parting_look));
+    return out << (outcome.finished ? "finished" : "unfinished") << ", " << outcome.levels
+               << " levels, score " << outcome.score << ", " << outcome.failures << " failed, code '"
+               << outcome.code << "', last look " << outcome.last_look
+               << (outcome.kept_pace ? "" : ", parted at look " + std::to_string(outcome.parting_look));
 }
 
 // The game as it stands once it has ended.
 Outcome game_outcome() {
-    Outcome outcome{all_levels_played(), all_levels_played() ? 150 : std::max(0, nivel / 2),
-                    score,               lives,
-                    drawn_code(),        looks_taken() - 1,
+    Outcome outcome{all_levels_played(),
+                    all_levels_played() ? 150 : std::max(0, nivel / 2),
+                    score,
+                    lives,
+                    drawn_code(),
+                    looks_taken() - 1,
                     game_output};
     outcome.kept_pace = replay_kept_pace(outcome.parting_look);
     return outcome;
 }
 
 Outcome checked_outcome(const ReplayCheck &check) {
-    return {check.finished, check.levels_played, check.score,  check.failures,   check.code,
-            check.last_look, check.output,       check.kept_pace, check.parting_look};
+    return {check.finished,  check.levels_played, check.score,     check.failures,    check.code,
+            check.last_look, check.output,        check.kept_pace, check.parting_look};
 }
 
 // These check rules and outcomes, not the picture (other tests read it).
@@ -245,14 +249,15 @@ TEST_P(Replays, PlayBackTheGameExactlyAndRecordTheSameFile) {
     EXPECT_EQ(checked(recorded), played);
 }
 
-INSTANTIATE_TEST_SUITE_P(Games, Replays,
-                         ::testing::Values(RecordedGame{"solving_every_level", Style::kSolveAll, 21},
-                                           RecordedGame{"failing_every_level", Style::kFailAll, 22},
-                                           RecordedGame{"failing_every_third_level", Style::kMixed, 23},
-                                           RecordedGame{"holding_the_button_across_levels", Style::kHoldAcross, 24},
-                                           RecordedGame{"tapping_between_frames", Style::kTaps, 25},
-                                           RecordedGame{"leaving_with_esc_at_level_60", Style::kQuitMidGame, 26}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Games, Replays,
+    ::testing::Values(RecordedGame{"solving_every_level", Style::kSolveAll, 21},
+                      RecordedGame{"failing_every_level", Style::kFailAll, 22},
+                      RecordedGame{"failing_every_third_level", Style::kMixed, 23},
+                      RecordedGame{"holding_the_button_across_levels", Style::kHoldAcross, 24},
+                      RecordedGame{"tapping_between_frames", Style::kTaps, 25},
+                      RecordedGame{"leaving_with_esc_at_level_60", Style::kQuitMidGame, 26}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A replay kept from an earlier version, and what that version made of it,
 // as tests/replays/outcomes.tsv has them.
@@ -291,7 +296,8 @@ protected:
     Replay read() {
         Replay replay;
         std::string problem;
-        EXPECT_EQ(read_replay_file((kReplayFolder + GetParam().file).c_str(), replay, problem), ReplayFile::kRead)
+        EXPECT_EQ(read_replay_file((kReplayFolder + GetParam().file).c_str(), replay, problem),
+                  ReplayFile::kRead)
             << problem;
         return replay;
     }
@@ -365,9 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays())
     return info.param.file.substr(0, info.param.file.find('.'));
 });
 
-TEST(KeptReplayTable, NamesEveryReplayKept) {
-    EXPECT_EQ(kept_replays().size(), 4u);
-}
+TEST(KeptReplayTable, NamesEveryReplayKept) { EXPECT_EQ(kept_replays().size(), 4u); }
 
 // Edits of a kept replay that make idle stretches where the quick check
 // passes over frames, each checked against playing every frame.
@@ -414,10 +418,12 @@ void click_after_level(Replay &replay, int level) {
     const uint32_t look = check.levels.at(static_cast<size_t>(level)).moves_at.back() + 1;
     size_t at = 0;
     while (at < replay.events.size() &&
-           (replay.events[at].look < look || (replay.events[at].look == look && replay.events[at].kind == ReplayEvent::kPointer))) {
+           (replay.events[at].look < look ||
+            (replay.events[at].look == look && replay.events[at].kind == ReplayEvent::kPointer))) {
         at++;
     }
-    ASSERT_TRUE(at == replay.events.size() || replay.events[at].look > look) << "a click at look " << look << " already";
+    ASSERT_TRUE(at == replay.events.size() || replay.events[at].look > look)
+        << "a click at look " << look << " already";
     replay.events.insert(replay.events.begin() + static_cast<long>(at), {ReplayEvent::kClick, look, 0, 0});
 }
 
@@ -433,6 +439,7 @@ TEST_P(IdleStretches, AreCheckedQuicklyToWhatEveryFrameComesTo) {
     EXPECT_EQ(quick, every_frame(replay));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Edits, IdleStretches,
     ::testing::Values(
@@ -444,6 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"a_click_at_the_look_after_a_levels_last_move", [](Replay &r) { click_after_level(r, 4); }},
         IdleCase{"the_replay_ending_without_a_quit", [](Replay &r) { r.events.resize(r.events.size() / 2); }}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 class ReplayPace : public ReplayGame {
 protected:
@@ -502,8 +510,9 @@ TEST_F(ReplayPace, TheGameStopsAtTheLookAfterTheReplayParts) {
 TEST_F(ReplayPace, AtSpeedEveryRestIsTheGamesOwnDividedByTheSpeed) {
     Replay replay;
     std::string problem;
-    ASSERT_EQ(read_replay_file((kReplayFolder + "presses_in_flashes_and_verdicts.replay").c_str(), replay, problem),
-              ReplayFile::kRead);
+    ASSERT_EQ(
+        read_replay_file((kReplayFolder + "presses_in_flashes_and_verdicts.replay").c_str(), replay, problem),
+        ReplayFile::kRead);
     const Outcome at_own_pace = every_frame(replay);
     for (unsigned int speed : {2u, 8u, 16u}) {
         SCOPED_TRACE(testing::Message() << "speed " << speed);
@@ -549,6 +558,7 @@ std::string random_bytes(unsigned int seed, size_t count) {
     return bytes;
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, HostileReplay,
     ::testing::Values(
@@ -600,14 +610,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 4 has no line feed at its end, as every line twinflip writes has"},
         HostileCase{"no_line_feed_after_the_seed", "twinflip-replay 1 1.0\nseed 7", "line 2 has no line feed"}),
     [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 // The same game in the only way it is written is read, whatever was played.
 TEST(ReplayText, AGameAsTwinflipWritesItIsRead) {
     Replay replay;
     std::string problem;
-    EXPECT_TRUE(parse_replay(kStart + "6 at 9 9\n6 click\n8 at 9 10\n9 click\n20 quit\n", replay, problem)) << problem;
+    EXPECT_TRUE(parse_replay(kStart + "6 at 9 9\n6 click\n8 at 9 10\n9 click\n20 quit\n", replay, problem))
+        << problem;
     EXPECT_TRUE(parse_replay(kHeader + "0 quit\n", replay, problem)) << problem;
-    EXPECT_TRUE(parse_replay("twinflip-replay 1 " TWINFLIP_VERSION "\nseed 0\n0 at 0 0\n", replay, problem)) << problem;
+    EXPECT_TRUE(parse_replay("twinflip-replay 1 " TWINFLIP_VERSION "\nseed 0\n0 at 0 0\n", replay, problem))
+        << problem;
     EXPECT_EQ(replay.game_version, TWINFLIP_VERSION);
 }
 

@@ -292,8 +292,9 @@ const WhereCase kWhereCases[] = {
     {"OnlyInTheWorkingFolder", Copy::kGood, Copy::kNone, true, 22050, ""},
     {"InBothTheWorkingFolderWins", Copy::kGood, Copy::kGood, true, 22050, ""},
     {"InNeither", Copy::kNone, Copy::kNone, true, 0,
-     std::string("twinflip: cannot read sound file tune.wav (looked in @work/ and @installed/): No such file or "
-                 "directory") +
+     std::string(
+         "twinflip: cannot read sound file tune.wav (looked in @work/ and @installed/): No such file or "
+         "directory") +
          kPlayingOn},
     {"InNeitherWithNoInstalledFolder", Copy::kNone, Copy::kGood, false, 0,
      std::string("twinflip: cannot read sound file tune.wav (looked in @work/): No such file or directory") +
@@ -314,7 +315,8 @@ TEST(InstalledSoundFolder, BesideTheBuiltGameAreTheBuiltSounds) {
     const std::string folder = sound_folder_beside(TWINFLIP_GAME);
     ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
     EXPECT_TRUE(std::filesystem::equivalent(folder, TWINFLIP_SOUND_DIR)) << folder;
-    for (const char *name : {"musica.wav", "musica2.wav", "musica3.wav", "change.wav", "ok.wav", "fail.wav"}) {
+    for (const char *name :
+         {"musica.wav", "musica2.wav", "musica3.wav", "change.wav", "ok.wav", "fail.wav"}) {
         EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/" + name)) << name;
     }
     EXPECT_EQ(sound_folder_beside(""), "");

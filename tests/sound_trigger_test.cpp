@@ -19,15 +19,13 @@ protected:
         HeadlessGame::SetUp();
         load_samples();
     }
-    void TearDown() override {
-        HeadlessGame::TearDown();
-    }
+    void TearDown() override { HeadlessGame::TearDown(); }
 };
 
 TEST_F(SoundTriggers, TheSamplesLoadInOrderAndTheTitleIsSilent) {
     ASSERT_TRUE(run_frames(30));
-    EXPECT_EQ(sound_calls,
-              (std::vector<std::string>{"load musica.wav", "load change.wav", "load ok.wav", "load fail.wav"}));
+    EXPECT_EQ(sound_calls, (std::vector<std::string>{"load musica.wav", "load change.wav", "load ok.wav",
+                                                     "load fail.wav"}));
 }
 
 TEST_F(SoundTriggers, TheMusicStartsInTheFrameOfTheFirstLevel) {
@@ -48,7 +46,9 @@ TEST_F(SoundTriggers, TheClickSoundsBeforeTheMoveAndTheCueAfterTheVerdictIsShown
         const bool verdict_shown = shows_centred_text(screen, 250, "you lost 100", &kBlack);
         timeline.push_back(call + (verdict_shown ? " (verdict shown)" : ""));
     };
-    on_pause = [&](unsigned int milliseconds) { timeline.push_back("pause " + std::to_string(milliseconds)); };
+    on_pause = [&](unsigned int milliseconds) {
+        timeline.push_back("pause " + std::to_string(milliseconds));
+    };
 
     sound_calls.clear();
     const std::vector<Centre> moves = failing_moves(movleft);

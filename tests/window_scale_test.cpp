@@ -28,7 +28,8 @@ class WindowToPicture : public HeadlessGame, public ::testing::WithParamInterfac
 
 TEST_P(WindowToPicture, DividesByTheScaleAndHoldsToThePicture) {
     use_window_scale(GetParam().scale);
-    EXPECT_EQ(picture_position(GetParam().window_position, GetParam().picture_size), GetParam().picture_position);
+    EXPECT_EQ(picture_position(GetParam().window_position, GetParam().picture_size),
+              GetParam().picture_position);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, WindowToPicture,
@@ -60,20 +61,16 @@ TEST_P(ScaleToFit, PicksTheLargestWindowWithRoomToSpare) {
     EXPECT_EQ(scale_to_fit(GetParam().width, GetParam().height), GetParam().scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, ScaleToFit,
-                         ::testing::Values(DesktopCase{"Unknown", 0, 0, 1},
-                                           DesktopCase{"SmallerThanTheWindow", 640, 480, 1},
-                                           DesktopCase{"Vga", 800, 600, 1},
-                                           DesktopCase{"Xga", 1024, 768, 1},
-                                           DesktopCase{"JustTooShortForTwo", 1600, 1066, 1},
-                                           DesktopCase{"JustTallEnoughForTwo", 1600, 1067, 2},
-                                           DesktopCase{"FullHd", 1920, 1080, 2},
-                                           DesktopCase{"Qhd", 2560, 1440, 2},
-                                           DesktopCase{"WideButShort", 5120, 1080, 2},
-                                           DesktopCase{"TallButNarrow", 1280, 2000, 1},
-                                           DesktopCase{"FourK", 3840, 2160, 4},
-                                           DesktopCase{"Huge", 10000, 10000, 4}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ScaleToFit,
+    ::testing::Values(DesktopCase{"Unknown", 0, 0, 1}, DesktopCase{"SmallerThanTheWindow", 640, 480, 1},
+                      DesktopCase{"Vga", 800, 600, 1}, DesktopCase{"Xga", 1024, 768, 1},
+                      DesktopCase{"JustTooShortForTwo", 1600, 1066, 1},
+                      DesktopCase{"JustTallEnoughForTwo", 1600, 1067, 2},
+                      DesktopCase{"FullHd", 1920, 1080, 2}, DesktopCase{"Qhd", 2560, 1440, 2},
+                      DesktopCase{"WideButShort", 5120, 1080, 2}, DesktopCase{"TallButNarrow", 1280, 2000, 1},
+                      DesktopCase{"FourK", 3840, 2160, 4}, DesktopCase{"Huge", 10000, 10000, 4}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {
 protected:
@@ -87,7 +84,8 @@ protected:
 TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
     const int scale = GetParam();
     use_window_scale(scale);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap(640 * scale, 480 * scale), destroy_bitmap);
+    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap(640 * scale, 480 * scale),
+                                                       destroy_bitmap);
     ASSERT_NE(window, nullptr);
     screen = window.get();
     for (int y = 0; y < 480; y++) {
@@ -162,9 +160,9 @@ TEST_P(PresentAtDepth, EveryPixelBecomesABlockOfTheSameValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PresentAtDepth,
-                         ::testing::Values(DepthCase{15, 2}, DepthCase{16, 2}, DepthCase{24, 2}, DepthCase{32, 2},
-                                           DepthCase{15, 3}, DepthCase{16, 3}, DepthCase{24, 3}, DepthCase{32, 3},
-                                           DepthCase{24, 4}),
+                         ::testing::Values(DepthCase{15, 2}, DepthCase{16, 2}, DepthCase{24, 2},
+                                           DepthCase{32, 2}, DepthCase{15, 3}, DepthCase{16, 3},
+                                           DepthCase{24, 3}, DepthCase{32, 3}, DepthCase{24, 4}),
                          [](const auto &info) {
                              return std::to_string(info.param.depth) + "BppAtScale" +
                                     std::to_string(info.param.scale);

@@ -42,8 +42,8 @@ Window game_window(Display *display) {
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
         XClassHint hint;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            XGetClassHint(display, children[i], &hint) != 0) {
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable && XGetClassHint(display, children[i], &hint) != 0) {
             if (hint.res_name != nullptr && std::strcmp(hint.res_name, "twinflip") == 0) {
                 found = children[i];
             }
@@ -63,8 +63,9 @@ void save_png(XImage *image, const char *path) {
         give_up(std::string("cannot write ") + path);
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(static_cast<size_t>(image->width) * 3);
     for (int y = 0; y < image->height; y++) {
@@ -105,7 +106,8 @@ int main(int argc, char **argv) {
     // What the program has written so far, and its window.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     struct stat facts {};
-    while (stat(out_path, &facts) == 0 && facts.st_size < bytes && std::chrono::steady_clock::now() < deadline) {
+    while (stat(out_path, &facts) == 0 && facts.st_size < bytes &&
+           std::chrono::steady_clock::now() < deadline) {
         if (waitpid(child, nullptr, WNOHANG) == child) {
             give_up("the program ended before it had written enough");
         }

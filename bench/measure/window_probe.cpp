@@ -94,8 +94,8 @@ pid_t announced_pid(Display *display, Window window) {
     unsigned long remaining = 0;
     unsigned char *data = nullptr;
     pid_t pid = 0;
-    if (XGetWindowProperty(display, window, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &remaining, &data) == Success &&
+    if (XGetWindowProperty(display, window, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &remaining, &data) == Success &&
         data != nullptr) {
         if (type == XA_CARDINAL && format == 32 && count == 1) {
             pid = static_cast<pid_t>(*reinterpret_cast<unsigned long *>(data));
@@ -190,17 +190,23 @@ int main(int argc, char **argv) {
             first++;
             break;
         } else {
-            fail(kUsageError, "unknown option %s; usage: window-probe [--keep] [--timeout S] [--stdout F] [--stderr F] -- command...",
+            fail(kUsageError,
+                 "unknown option %s; usage: window-probe [--keep] [--timeout S] [--stdout F] [--stderr F] -- "
+                 "command...",
                  argv[first]);
         }
     }
     if (first >= argc) {
-        fail(kUsageError, "no command given; usage: window-probe [--keep] [--timeout S] [--stdout F] [--stderr F] -- command...%s", "");
+        fail(kUsageError,
+             "no command given; usage: window-probe [--keep] [--timeout S] [--stdout F] [--stderr F] -- "
+             "command...%s",
+             "");
     }
 
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        fail(kUsageError, "cannot open the display %s", std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
+        fail(kUsageError, "cannot open the display %s",
+             std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(unset)");
     }
     XSetErrorHandler(ignore_x_error);
     const Window root = DefaultRootWindow(display);

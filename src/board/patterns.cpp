@@ -16,6 +16,8 @@ struct Pattern {
     const char *rows[kGridSize];
 };
 
+// Drawn as the boards look, one row of blocks to a line.
+// clang-format off
 const Pattern kCatalogue[10] = {
     {6, {"######",  // 0: all red
          "######",
@@ -75,6 +77,7 @@ const Pattern kCatalogue[10] = {
          ".######.",
          "..####.."}},
 };
+// clang-format on
 
 }  // namespace
 

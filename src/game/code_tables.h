@@ -15,6 +15,8 @@ struct CodePosition {
     int table;  // the digit's place, or the filler table's number
 };
 
+// The tables are laid out to be read a position, a digit or a table at a time.
+// clang-format off
 constexpr CodePosition kCodeLayout[kCodeLength] = {
     {false, 0}, {true, 3},  {true, 0}, {false, 1}, {true, 5},  {false, 2},
     {true, 1},  {false, 0}, {true, 4}, {false, 3}, {true, 2},  {false, 4},
@@ -40,3 +42,4 @@ constexpr char kFillerTables[kFillerTableCount][11] = {
     "kP2cZ8oPjW",
     "iM6tRyf9Ex",
 };
+// clang-format on

@@ -106,7 +106,8 @@ FILE *create_replay(const std::string &games, std::time_t started, std::string &
     const std::string stamp = utc(started, "%Y-%m-%dT%H-%M-%SZ");
     for (int suffix = 1; suffix < 1000; suffix++) {
         name = stamp + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".replay";
-        const int descriptor = open((games + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const int descriptor =
+            open((games + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (descriptor >= 0) {
             FILE *file = fdopen(descriptor, "w");
             if (file == nullptr) {
@@ -146,8 +147,9 @@ std::string data_folder(std::string &note) {
         return std::string(data_home) + "/twinflip";
     }
     if (data_home != nullptr) {
-        note = data_home[0] == '\0' ? "XDG_DATA_HOME is empty"
-                                    : "XDG_DATA_HOME ('" + std::string(data_home) + "') is not an absolute path";
+        note = data_home[0] == '\0'
+                   ? "XDG_DATA_HOME is empty"
+                   : "XDG_DATA_HOME ('" + std::string(data_home) + "') is not an absolute path";
     }
     const char *home = std::getenv("HOME");
     if (home == nullptr || home[0] != '/') {
@@ -166,7 +168,8 @@ void keep_this_game(uint32_t seed, std::time_t started) {
     std::string note;
     folder = data_folder(note);
     if (folder.empty()) {
-        say("cannot keep this game: neither XDG_DATA_HOME nor HOME names a folder; playing on without keeping it");
+        say("cannot keep this game: neither XDG_DATA_HOME nor HOME names a folder; playing on without "
+            "keeping it");
         return;
     }
     if (!note.empty()) {
@@ -204,8 +207,8 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
         return;
     }
     const std::string scores = folder + "/scores.tsv";
-    const std::string line = utc(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ") + "\t" + std::to_string(score) + "\t" +
-                             code + "\t" + std::to_string(failures) + "\t" + replay_name + "\n";
+    const std::string line = utc(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ") + "\t" + std::to_string(score) +
+                             "\t" + code + "\t" + std::to_string(failures) + "\t" + replay_name + "\n";
     int error = 0;
     if (!scores_file_ready(scores, error)) {
         say("cannot add this game to " + scores + ": " + reason(error));
@@ -279,7 +282,8 @@ bool read_finished_game(const std::string &line, FinishedGame &game) {
     const DecodedCode decoded = decode_competition_code(fields[2]);
     game = {when, std::stoi(fields[1]), fields[2], std::stoi(fields[3]), fields[4], 0};
     // The code carries the score: a line whose two disagree is no game's.
-    return decoded.valid && decoded.score == game.score && game.failures <= 150 && replay_order(fields[4]) >= 0;
+    return decoded.valid && decoded.score == game.score && game.failures <= 150 &&
+           replay_order(fields[4]) >= 0;
 }
 
 std::string row(int rank, const FinishedGame &game, const std::string &games) {
@@ -328,12 +332,13 @@ int print_scores() {
         std::stable_sort(ranked.begin(), ranked.end(), [](const FinishedGame &a, const FinishedGame &b) {
             return a.score != b.score ? a.score > b.score : a.finished < b.finished;
         });
-        const FinishedGame latest = *std::max_element(
-            games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
+        const FinishedGame latest =
+            *std::max_element(games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
                 return a.finished != b.finished ? a.finished < b.finished : a.line < b.line;
             });
         const std::string header = "rank  finished (UTC)        score  failed  code          replay\n";
-        std::printf("The best of %zu finished games, from %s:\n%s", games.size(), scores.c_str(), header.c_str());
+        std::printf("The best of %zu finished games, from %s:\n%s", games.size(), scores.c_str(),
+                    header.c_str());
         const std::string folder_of_games = kept_in + "/games";
         for (size_t i = 0; i < ranked.size() && i < 10; i++) {
             std::fputs(row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str(), stdout);

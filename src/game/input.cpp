@@ -216,8 +216,8 @@ void pass_replayed_looks(uint32_t looks) {
 uint32_t looks_taken() { return look_number; }
 
 bool record_input(FILE *file, uint32_t seed) {
-    if (recording_count == kMostRecordings ||
-        std::fputs(replay_header(seed).c_str(), file) < 0 || std::fflush(file) != 0) {
+    if (recording_count == kMostRecordings || std::fputs(replay_header(seed).c_str(), file) < 0 ||
+        std::fflush(file) != 0) {
         return false;
     }
     recordings[recording_count] = file;

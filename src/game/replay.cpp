@@ -105,8 +105,8 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
     }
     const std::vector<uint32_t> named = version_numbers(words[2]);
     if (!named.empty() && named > version_numbers(TWINFLIP_VERSION)) {
-        problem = "was written by twinflip " + words[2] + ", newer than this one (" TWINFLIP_VERSION
-                  "): check it with that version or a later one";
+        problem = "was written by twinflip " + words[2] +
+                  ", newer than this one (" TWINFLIP_VERSION "): check it with that version or a later one";
     } else {
         problem = "names twinflip '" + words[2].substr(0, 20) + "', which never wrote replays in format " +
                   std::to_string(kReplayFormat);
@@ -120,14 +120,16 @@ bool read_event(const std::string &line, Replay &replay, std::string &problem) {
     ReplayEvent event{};
     std::string wrong;
     if (!read_number(words[0], kLastReplayLook, event.look, wrong)) {
-        problem = "does not start with a look number from 0 to " + std::to_string(kLastReplayLook) + ": " + wrong;
+        problem =
+            "does not start with a look number from 0 to " + std::to_string(kLastReplayLook) + ": " + wrong;
         return false;
     }
     const std::string &kind = words.size() > 1 ? words[1] : "";
     if (kind == "at" && words.size() == 4) {
         uint32_t x = 0;
         uint32_t y = 0;
-        if (!read_number(words[2], kScreenWidth - 1, x, wrong) || !read_number(words[3], kScreenHeight - 1, y, wrong)) {
+        if (!read_number(words[2], kScreenWidth - 1, x, wrong) ||
+            !read_number(words[3], kScreenHeight - 1, y, wrong)) {
             problem = "does not put the pointer in the 640 by 480 picture: " + wrong;
             return false;
         }
@@ -157,12 +159,14 @@ bool read_event(const std::string &line, Replay &replay, std::string &problem) {
             return false;
         }
         if (event.look < last.look) {
-            problem = "goes back from look " + std::to_string(last.look) + " to look " + std::to_string(event.look);
+            problem =
+                "goes back from look " + std::to_string(last.look) + " to look " + std::to_string(event.look);
             return false;
         }
         // Within a look the game reads the pointer, then the click; a look
         // that quits reads neither.
-        const bool pointer_then_click = last.kind == ReplayEvent::kPointer && event.kind == ReplayEvent::kClick;
+        const bool pointer_then_click =
+            last.kind == ReplayEvent::kPointer && event.kind == ReplayEvent::kClick;
         if (event.look == last.look && !pointer_then_click) {
             problem = "repeats or reorders what look " + std::to_string(event.look) + " holds";
             return false;
@@ -196,7 +200,8 @@ bool plain_line(const std::string &line, int number, std::string &problem) {
         plain = plain && c >= ' ' && c <= '~';
     }
     if (!plain) {
-        problem = number == 1 ? "is not a twinflip replay" : "line " + std::to_string(number) + " is not a line twinflip writes";
+        problem = number == 1 ? "is not a twinflip replay"
+                              : "line " + std::to_string(number) + " is not a line twinflip writes";
     }
     return plain;
 }
@@ -213,7 +218,8 @@ bool read_line(const std::string &line, int number, Replay &replay, std::string 
     if (number == 2) {
         const std::vector<std::string> words = words_of(line);
         std::string wrong;
-        if (words.size() != 2 || words[0] != "seed" || !read_number(words[1], UINT32_MAX, replay.seed, wrong)) {
+        if (words.size() != 2 || words[0] != "seed" ||
+            !read_number(words[1], UINT32_MAX, replay.seed, wrong)) {
             problem = where + "is not 'seed' and a number from 0 to " + std::to_string(UINT32_MAX) +
                       (wrong.empty() ? "" : ": " + wrong);
             return false;
@@ -237,7 +243,9 @@ std::string replay_header(uint32_t seed) {
 std::string replay_line(const ReplayEvent &event) {
     std::string line = std::to_string(event.look);
     switch (event.kind) {
-        case ReplayEvent::kPointer: line += " at " + std::to_string(event.x) + " " + std::to_string(event.y); break;
+        case ReplayEvent::kPointer:
+            line += " at " + std::to_string(event.x) + " " + std::to_string(event.y);
+            break;
         case ReplayEvent::kClick: line += " click"; break;
         case ReplayEvent::kQuit: line += " quit"; break;
     }
@@ -264,10 +272,11 @@ bool parse_replay(const std::string &text, Replay &replay, std::string &problem)
             Replay whole_lines = replay;
             std::string unused;
             const bool whole = read_line(text.substr(start), number, whole_lines, unused);
-            problem = whole ? "line " + std::to_string(number) +
-                                  " has no line feed at its end, as every line twinflip writes has (edited, or "
-                                  "cut short just there?)"
-                            : "ends in the middle of line " + std::to_string(number) + " (cut short?)";
+            problem = whole
+                          ? "line " + std::to_string(number) +
+                                " has no line feed at its end, as every line twinflip writes has (edited, or "
+                                "cut short just there?)"
+                          : "ends in the middle of line " + std::to_string(number) + " (cut short?)";
             return false;
         }
         if (!read_line(text.substr(start, end - start), number, replay, problem)) {

@@ -181,7 +181,8 @@ std::string clock_time(uint64_t milliseconds) {
     const uint64_t seconds = milliseconds / 1000;
     char text[32];
     std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned long long>(seconds / 60 % 60), static_cast<unsigned long long>(seconds % 60));
+                  static_cast<unsigned long long>(seconds / 60 % 60),
+                  static_cast<unsigned long long>(seconds % 60));
     return text;
 }
 
@@ -228,8 +229,8 @@ std::string replay_summary(const Replay &replay, const ReplayCheck &check) {
     }
     // At the game's pace: a rest after every frame, a flash after every move
     // and a pause on every verdict.
-    const uint64_t play_ms = (static_cast<uint64_t>(check.last_look) + 1) * kFramePause + moves * kFlashPause +
-                             static_cast<uint64_t>(check.levels_played) * kVerdictPause;
+    const uint64_t play_ms = (static_cast<uint64_t>(check.last_look) + 1) * kFramePause +
+                             moves * kFlashPause + static_cast<uint64_t>(check.levels_played) * kVerdictPause;
     table += "\nplay_time\t" + clock_time(play_ms) + "\n";
     table += "levels_solved\t" + std::to_string(solved) + "\n";
     table += "levels_failed\t" + std::to_string(check.failures) + "\n";

@@ -24,15 +24,15 @@ struct PlayedLevel {
 };
 
 struct ReplayCheck {
-    bool finished = false;         // it reached the closing screen
-    int32_t levels_played = 0;     // levels whose verdict it reached
+    bool finished = false;      // it reached the closing screen
+    int32_t levels_played = 0;  // levels whose verdict it reached
     int32_t score = 0;
-    int32_t failures = 0;          // levels failed
-    std::string code;              // the competition code drawn, if finished
-    bool kept_pace = true;         // every event came at a look that asked for it
-    uint32_t parting_look = 0;     // if not, the first look where they parted
-    uint32_t last_look = 0;        // the look the game ended at
-    std::string output;            // what the game printed: the pattern numbers
+    int32_t failures = 0;             // levels failed
+    std::string code;                 // the competition code drawn, if finished
+    bool kept_pace = true;            // every event came at a look that asked for it
+    uint32_t parting_look = 0;        // if not, the first look where they parted
+    uint32_t last_look = 0;           // the look the game ended at
+    std::string output;               // what the game printed: the pattern numbers
     std::vector<PlayedLevel> levels;  // every level set up and shown, in order
 };
 

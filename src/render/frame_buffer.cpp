@@ -59,21 +59,12 @@ void scale_up(BITMAP *picture, int scale) {
 // False for a depth scale_up does not know.
 bool scale_up_at_any_depth(BITMAP *picture, int scale) {
     switch (bitmap_color_depth(buffer)) {
-        case 8:
-            scale_up<uint8_t>(picture, scale);
-            return true;
+        case 8: scale_up<uint8_t>(picture, scale); return true;
         case 15:
-        case 16:
-            scale_up<uint16_t>(picture, scale);
-            return true;
-        case 24:
-            scale_up<Pixel24>(picture, scale);
-            return true;
-        case 32:
-            scale_up<uint32_t>(picture, scale);
-            return true;
-        default:
-            return false;
+        case 16: scale_up<uint16_t>(picture, scale); return true;
+        case 24: scale_up<Pixel24>(picture, scale); return true;
+        case 32: scale_up<uint32_t>(picture, scale); return true;
+        default: return false;
     }
 }
 

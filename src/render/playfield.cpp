@@ -50,8 +50,8 @@ void draw_cell(int left, int right, int top, int32_t value) {
     const int inward = left < right ? 1 : -1;
     for (int ring = 0; ring < 4; ring++) {
         const int inset = 2 * ring;
-        rectfill(buffer, left + inward * inset, top + inset, right - inward * inset,
-                 top + kCellPitch - inset, makecol(rings[ring].r, rings[ring].g, rings[ring].b));
+        rectfill(buffer, left + inward * inset, top + inset, right - inward * inset, top + kCellPitch - inset,
+                 makecol(rings[ring].r, rings[ring].g, rings[ring].b));
     }
     rect(buffer, left, top, right, top + kCellPitch, makecol(0, 0, 0));
 }
@@ -95,8 +95,7 @@ void draw_meter() {
         numer = 0;
     }
     if (timer > 0) {
-        rectfill(buffer, kMeterLeft, kBoardOrigin, kMeterRight, kBoardOrigin + timer,
-                 makecol(numer, 255, 0));
+        rectfill(buffer, kMeterLeft, kBoardOrigin, kMeterRight, kBoardOrigin + timer, makecol(numer, 255, 0));
     }
 }
 

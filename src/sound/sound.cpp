@@ -148,13 +148,15 @@ std::string sound_folder_beside(const std::string &program) {
     if (program.empty()) {
         return "";
     }
-    const std::filesystem::path beside = std::filesystem::path(program).parent_path() / TWINFLIP_SOUNDS_BESIDE_PROGRAM;
+    const std::filesystem::path beside =
+        std::filesystem::path(program).parent_path() / TWINFLIP_SOUNDS_BESIDE_PROGRAM;
     return beside.lexically_normal().string();
 }
 
 void find_installed_sounds() {
     std::error_code error;
-    installed_sound_folder = sound_folder_beside(std::filesystem::read_symlink("/proc/self/exe", error).string());
+    installed_sound_folder =
+        sound_folder_beside(std::filesystem::read_symlink("/proc/self/exe", error).string());
 }
 
 SAMPLE *load_sound_file(const char *filename) {
@@ -171,14 +173,15 @@ SAMPLE *load_sound_file(const char *filename) {
     }
     if (sample == nullptr) {
         if (std::filesystem::exists(used, error) || !bare_name) {
-            std::fprintf(stderr, "twinflip: cannot read sound file %s: %s; playing on without it\n", used.c_str(),
-                         why_unusable(used).c_str());
+            std::fprintf(stderr, "twinflip: cannot read sound file %s: %s; playing on without it\n",
+                         used.c_str(), why_unusable(used).c_str());
         } else {
             std::string places = std::filesystem::current_path(error).string() + "/";
             if (!installed_sound_folder.empty()) {
                 places += " and " + installed_sound_folder + "/";
             }
-            std::fprintf(stderr, "twinflip: cannot read sound file %s (looked in %s): %s; playing on without it\n",
+            std::fprintf(stderr,
+                         "twinflip: cannot read sound file %s (looked in %s): %s; playing on without it\n",
                          filename, places.c_str(), std::strerror(ENOENT));
         }
     }

@@ -407,10 +407,12 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     // its line in the scores with the score and the code the screen showed.
     const std::string history = scratch_->home() + "/.local/share/twinflip";
     const std::string scores = read_file(history + "/scores.tsv");
-    EXPECT_NE(scores.find("\t" + std::to_string(*shown) + "\t" + *code + "\t" + std::to_string(failures_) + "\t"),
-              std::string::npos)
+    EXPECT_NE(
+        scores.find("\t" + std::to_string(*shown) + "\t" + *code + "\t" + std::to_string(failures_) + "\t"),
+        std::string::npos)
         << scores;
-    const std::string kept_name = scores.substr(scores.rfind('\t') + 1, scores.size() - scores.rfind('\t') - 2);
+    const std::string kept_name =
+        scores.substr(scores.rfind('\t') + 1, scores.size() - scores.rfind('\t') - 2);
     EXPECT_EQ(read_file(history + "/games/" + kept_name), read_file(replay_file()));
 
     std::ostringstream summary;

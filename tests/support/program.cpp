@@ -72,5 +72,6 @@ ProgramRun run_program(const std::string &program, const std::vector<std::string
     close(err_file);
     int status = 0;
     waitpid(child, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_and_remove(out_pattern), read_and_remove(err_pattern)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_and_remove(out_pattern),
+            read_and_remove(err_pattern)};
 }

@@ -28,7 +28,8 @@ namespace {
 
 // Depth-first over distinct centres in board order: `left` more blocks from
 // index `first` on must flip exactly the cells in `wanted`.
-bool choose(const std::vector<Cells> &blocks, size_t first, int left, Cells wanted, std::vector<size_t> &chosen) {
+bool choose(const std::vector<Cells> &blocks, size_t first, int left, Cells wanted,
+            std::vector<size_t> &chosen) {
     if (left == 0) {
         return wanted == 0;
     }

@@ -39,8 +39,9 @@ Window find_game_window(Display *display, int &scale) {
     }
     for (unsigned int i = 0; i < count && found == 0; i++) {
         XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
-            attributes.width % 640 != 0 || attributes.width / 640 * 480 != attributes.height) {
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 ||
+            attributes.map_state != IsViewable || attributes.width % 640 != 0 ||
+            attributes.width / 640 * 480 != attributes.height) {
             continue;
         }
         XClassHint hint;
@@ -225,7 +226,8 @@ bool GameWindow::grab_into(Shot &shot) {
     const unsigned int s = static_cast<unsigned int>(scale_);
     XImage *image;
     if (whole && whole_image_ != nullptr) {
-        image = XGetSubImage(display_, window_, 0, 0, 640 * s, 480 * s, AllPlanes, ZPixmap, whole_image_, 0, 0);
+        image =
+            XGetSubImage(display_, window_, 0, 0, 640 * s, 480 * s, AllPlanes, ZPixmap, whole_image_, 0, 0);
     } else {
         image = XGetImage(display_, window_, left * scale_, top * scale_, static_cast<unsigned>(width) * s,
                           static_cast<unsigned>(height) * s, AllPlanes, ZPixmap);
@@ -388,7 +390,8 @@ Point GameWindow::system_pointer() {
 }
 
 void GameWindow::move_pointer_to(Point picture_point) {
-    xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(picture_point.x * scale_ + scale_ / 2),
+    xdotool({"mousemove", "--window", std::to_string(window_),
+             std::to_string(picture_point.x * scale_ + scale_ / 2),
              std::to_string(picture_point.y * scale_ + scale_ / 2)});
 }
 

@@ -196,8 +196,8 @@ Xvfb::Xvfb(const std::string &log_path, int width, int height) {
     // Xvfb picks a free display number itself and writes it to this pipe.
     fcntl(pipe_ends[0], F_SETFD, FD_CLOEXEC);
     const std::string screen_size = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    server_.start({"Xvfb", "-displayfd", std::to_string(pipe_ends[1]), "-screen", "0", screen_size, "-nolisten",
-                   "tcp", "-noreset"},
+    server_.start({"Xvfb", "-displayfd", std::to_string(pipe_ends[1]), "-screen", "0", screen_size,
+                   "-nolisten", "tcp", "-noreset"},
                   environment_with({}), "", "/dev/null", log_path);
     close(pipe_ends[1]);
     std::string number;

@@ -82,7 +82,8 @@ protected:
             },
             20, 1);
         if (!found) {
-            stop_test("no frame of " + replay + " at scale " + std::to_string(scale) + " was the one looked for");
+            stop_test("no frame of " + replay + " at scale " + std::to_string(scale) +
+                      " was the one looked for");
         }
         return *found;
     }
@@ -137,7 +138,9 @@ TEST_P(WindowScale, EveryPixelIsABlockOfThePictureAtScaleOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, WindowScale, testing::Values(2, 3),
-                         [](const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); });
+                         [](const testing::TestParamInfo<int> &info) {
+                             return "Scale" + std::to_string(info.param);
+                         });
 
 struct Desktop {
     const char *name;

@@ -189,15 +189,9 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
         const std::string path = scratch_->game_folder() + "/" + name;
         const std::string good = read_file(sound_source(name));
         switch (broken.damage) {
-            case Damage::kMissing:
-                std::remove(path.c_str());
-                break;
-            case Damage::kEmpty:
-                write_file(path, "");
-                break;
-            case Damage::kTruncated:
-                write_file(path, good.substr(0, good.size() / 2));
-                break;
+            case Damage::kMissing: std::remove(path.c_str()); break;
+            case Damage::kEmpty: write_file(path, ""); break;
+            case Damage::kTruncated: write_file(path, good.substr(0, good.size() / 2)); break;
             case Damage::kRandomBytes: {
                 std::string noise(4096, '\0');
                 for (char &byte : noise) {
@@ -206,12 +200,8 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
                 write_file(path, noise);
                 break;
             }
-            case Damage::kNoSamples:
-                write_file(path, wav_file(22050, {}));
-                break;
-            case Damage::kZeroRate:
-                write_file(path, wav_file(0, square_wave(1000, 0.1)));
-                break;
+            case Damage::kNoSamples: write_file(path, wav_file(22050, {})); break;
+            case Damage::kZeroRate: write_file(path, wav_file(0, square_wave(1000, 0.1))); break;
             case Damage::kDataBeyondTheFile:
                 write_file(path, wav_file(22050, square_wave(1000, 0.01), 0x7ffffff0u));
                 break;
@@ -237,8 +227,9 @@ TEST_P(BrokenSounds, GameNamesEachAndPlaysOn) {
     for (const char *name : kStartupSounds) {
         if (broken.damage != Damage::kMissing &&
             std::find(broken.broken.begin(), broken.broken.end(), name) != broken.broken.end()) {
-            expected += std::string("twinflip: cannot read sound file ") + name +
-                        ": it is not a WAV file of uncompressed PCM that the game can play; playing on without it\n";
+            expected +=
+                std::string("twinflip: cannot read sound file ") + name +
+                ": it is not a WAV file of uncompressed PCM that the game can play; playing on without it\n";
         }
     }
     std::istringstream lines(game_stderr());

@@ -44,7 +44,9 @@ protected:
     }
 };
 
-std::string scale_name(const testing::TestParamInfo<int> &info) { return "Scale" + std::to_string(info.param); }
+std::string scale_name(const testing::TestParamInfo<int> &info) {
+    return "Scale" + std::to_string(info.param);
+}
 
 // The glyph centred on a point: a black disc whose white cross shows only at
 // distances 2 and 3 from the centre.
