@@ -19,9 +19,10 @@ twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpn
 twinflip_package="$twinflip_play dpkg-dev file"
 # The tests and benchmarks: GoogleTest and Google Benchmark, Xvfb and the X
 # tools that drive and read the window, the validators of the desktop entry,
-# the metadata and the icons, the package checker and the manual reader.
+# the metadata and the icons, the package checker, the manual reader, and the
+# formatter every source file must follow.
 twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
-  appstream libpng-tools lintian man-db"
+  appstream libpng-tools lintian man-db clang-format git"
 
 case "${1:-}" in
     play) TWINFLIP_PACKAGES="$twinflip_play" ;;

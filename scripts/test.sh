@@ -1,7 +1,8 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# test.sh -- installs what is missing, builds twinflip twice (plain, and with
-# AddressSanitizer and UBSan) and runs every test against both builds.
+# test.sh -- installs what is missing, checks that every source file follows
+# .clang-format, builds twinflip twice (plain, and with AddressSanitizer and
+# UBSan) and runs every test against both builds.
 # Window tests start their own Xvfb; no screen or sound card is needed.
 #
 # The soak, a whole game through the real window in the sanitized build,
@@ -43,6 +44,17 @@ tests() {
     (cd "$root/build-test-$variant" && "$@" ctest --output-on-failure --parallel "$jobs" --label-regex "^($label)\$") ||
         status=1
 }
+
+# Every source file as clang-format (Debian's) lays it out, after .clang-format.
+say "formatting"
+unformatted="$(cd "$root" && git ls-files '*.cpp' '*.h' | while read -r file; do
+    clang-format --dry-run --Werror "$file" >/dev/null 2>&1 || echo "  $file"
+done)"
+if [ -n "$unformatted" ]; then
+    echo "files that do not follow .clang-format (clang-format -i FILE lays them out):"
+    echo "$unformatted"
+    status=1
+fi
 
 # Unoptimised: the sanitizers find the same faults, and optimising
 # instrumented code would take four times as long to build. The test programs
