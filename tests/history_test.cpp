@@ -119,13 +119,18 @@ protected:
         };
         bool going_on = run_frames(6) && click_cell({0, 0});
         while (going_on) {
+            const std::vector<Centre> moves = solving_moves(movleft);
+            if (static_cast<int>(moves.size()) != movleft) {
+                ADD_FAILURE() << "level " << nivel / 2 << " cannot be solved in " << movleft << " moves";
+                break;
+            }
             if (nivel / 2 == leave_at) {
-                click_cell(solving_moves(movleft).front());
+                click_cell(moves.front());
                 hold_esc(true);
                 run_frames(1);
                 break;
             }
-            for (const Centre &move : solving_moves(movleft)) {
+            for (const Centre &move : moves) {
                 going_on = going_on && click_cell(move);
             }
         }
