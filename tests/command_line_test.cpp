@@ -282,20 +282,7 @@ protected:
         FILE *file = std::fopen(path_.c_str(), "w");
         ASSERT_NE(file, nullptr);
         ASSERT_TRUE(record_input(file, 31));
-        on_pause = [](unsigned int) {
-            if (all_levels_played()) {
-                hold_esc(true);
-            }
-        };
-        bool going_on = run_frames(6) && click_cell({0, 0});
-        while (going_on) {
-            const std::vector<Centre> moves = solving_moves(movleft);
-            ASSERT_EQ(static_cast<int>(moves.size()), movleft)
-                << "level " << nivel / 2 << " cannot be solved";
-            for (const Centre &move : moves) {
-                going_on = going_on && click_cell(move);
-            }
-        }
+        ASSERT_TRUE(play_solving_every_level());
         std::fclose(file);
         ASSERT_TRUE(all_levels_played());
         code_ = drawn_code();

@@ -112,31 +112,8 @@ protected:
         std::srand(seed);
         keep_this_game(seed, started);
         load_samples();
-        on_pause = [](unsigned int) {
-            if (all_levels_played()) {
-                hold_esc(true);
-            }
-        };
-        bool going_on = run_frames(6) && click_cell({0, 0});
-        while (going_on) {
-            const std::vector<Centre> moves = solving_moves(movleft);
-            if (static_cast<int>(moves.size()) != movleft) {
-                ADD_FAILURE() << "level " << nivel / 2 << " cannot be solved in " << movleft << " moves";
-                break;
-            }
-            if (nivel / 2 == leave_at) {
-                click_cell(moves.front());
-                hold_esc(true);
-                run_frames(1);
-                break;
-            }
-            for (const Centre &move : moves) {
-                going_on = going_on && click_cell(move);
-            }
-        }
+        play_solving_every_level(leave_at);
         stop_keeping();
-        hold_esc(false);
-        on_pause = nullptr;
         return lines_of(::testing::internal::GetCapturedStderr());
     }
 

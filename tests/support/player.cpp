@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/frame.h"
+#include "game/level.h"
 #include "support/headless.h"
 
 #include <allegro.h>
@@ -41,4 +42,39 @@ bool click_cell(Centre cell) {
     }
     set_mouse_buttons(0);
     return run_frame();
+}
+
+bool play_solving_every_level(int leave_at) {
+    on_pause = [](unsigned int) {
+        if (all_levels_played()) {
+            key[KEY_ESC] = 1;
+        }
+    };
+    // The title takes a click from its sixth frame on.
+    bool going_on = true;
+    for (int frame = 0; frame < 6 && going_on; frame++) {
+        going_on = run_frame();
+    }
+    going_on = going_on && click_cell({0, 0});
+    bool solvable = true;
+    while (going_on) {
+        const std::vector<Centre> moves = solving_moves(movleft);
+        if (static_cast<int>(moves.size()) != movleft) {
+            ADD_FAILURE() << "level " << nivel / 2 << " cannot be solved in " << movleft << " moves";
+            solvable = false;
+            break;
+        }
+        if (nivel / 2 == leave_at) {
+            click_cell(moves.front());
+            key[KEY_ESC] = 1;
+            run_frame();
+            break;
+        }
+        for (const Centre &move : moves) {
+            going_on = going_on && click_cell(move);
+        }
+    }
+    on_pause = nullptr;
+    key[KEY_ESC] = 0;
+    return solvable;
 }
