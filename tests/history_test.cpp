@@ -190,24 +190,71 @@ struct FaultCase {
     std::function<void(const std::string &root)> arrange;  // the data folder's state, or the environment's
     const char *said;                                      // a part of the one line on standard error
     bool replay_kept;                                      // the game's replay is kept all the same
+    bool not_as_root = false;                              // a fault only a user other than root meets
 };
 void PrintTo(const FaultCase &c, std::ostream *out) { *out << c.name; }
 
-class KeepingFault : public History, public ::testing::WithParamInterface<FaultCase> {};
+class KeepingFault : public History, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    // Root writes into any folder, read-only or not: run as root, the game
+    // is played in a child process as the user nobody, as a player would be.
+    // What it said, and a last line saying whether it reached its end.
+    std::vector<std::string> play_kept_game_as_nobody() {
+        for (const auto &entry : fs::recursive_directory_iterator(root_)) {
+            if (entry.is_directory() && entry.path() != games()) {
+                fs::permissions(entry.path(), fs::perms::others_read | fs::perms::others_exec,
+                                fs::perm_options::add);
+            }
+        }
+        fs::permissions(root_, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            const uid_t nobody = 65534;
+            if (setgid(nobody) != 0 || setuid(nobody) != 0) {
+                _exit(3);
+            }
+            std::string told;
+            for (const std::string &line : play_kept_game(kStarted)) {
+                told += line + "\n";
+            }
+            told += all_levels_played() ? "reached its end\n" : "stopped short\n";
+            _exit(write(ends[1], told.data(), told.size()) == static_cast<ssize_t>(told.size()) ? 0 : 4);
+        }
+        close(ends[1]);
+        std::string told;
+        char chunk[256];
+        for (ssize_t got; (got = read(ends[0], chunk, sizeof chunk)) > 0;) {
+            told.append(chunk, static_cast<size_t>(got));
+        }
+        close(ends[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "the child as nobody failed: " << status;
+        std::vector<std::string> said = lines_of(told);
+        EXPECT_FALSE(said.empty());
+        if (!said.empty()) {
+            EXPECT_EQ(said.back(), "reached its end");
+            said.pop_back();
+        }
+        return said;
+    }
+};
 
 const char kOldScores[] =
     "finished\tscore\tcode\tfailed\treplay\n2026-12-01T10:00:00Z\t1003\tcqAL2HPa8vZW\t149\told.replay\n";
 
 TEST_P(KeepingFault, SaysSoOnceAndTheGamePlaysToItsEnd) {
-    if (std::string(GetParam().name) == "a_read_only_folder" && geteuid() == 0) {
-        GTEST_SKIP() << "root writes into any folder";
-    }
     fs::create_directories(games());
     std::ofstream(games() + "/2026-12-01T09-00-00Z.replay") << "an old game\n";
     std::ofstream(scores()) << kOldScores;
     GetParam().arrange(root_);
-    const std::vector<std::string> said = play_kept_game(kStarted);
-    EXPECT_TRUE(all_levels_played());
+    const bool as_nobody = geteuid() == 0 && GetParam().not_as_root;
+    const std::vector<std::string> said = as_nobody ? play_kept_game_as_nobody() : play_kept_game(kStarted);
+    EXPECT_TRUE(as_nobody || all_levels_played());
     ASSERT_EQ(said.size(), 1u) << ::testing::PrintToString(said);
     EXPECT_EQ(said[0].rfind("twinflip: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find(GetParam().said), std::string::npos) << said[0];
@@ -231,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::permissions(root + "/data/twinflip/games",
                                       fs::perms::owner_read | fs::perms::owner_exec);
                   },
-                  "cannot keep this game in", false},
+                  "cannot keep this game in", false, true},
         FaultCase{"a_folder_nobody_may_make", [](const std::string &) { setenv("XDG_DATA_HOME", "/sys", 1); },
                   "cannot keep this game in /sys/twinflip/games", false},
         FaultCase{"a_file_where_the_folder_should_be",
