@@ -9,8 +9,8 @@
 # takes minutes at the game's own pace but mostly waits for it; it starts as
 # soon as its build is ready and everything else runs beside it. The builds
 # and the tests that keep the cores busy (unit and install) run at the lowest
-# priority, so they never slow a game that a window test is watching; the
-# window tests of both builds come after them, at normal priority.
+# priority, so they never slow a game that a window test is watching: the
+# plain build's window tests run beside them, the sanitized build's after.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sh "$root/scripts/setup.sh" test
@@ -66,11 +66,18 @@ soak_log="$root/build-test-sanitized/soak.log"
 soak=$!
 
 build plain RelWithDebInfo OFF ON
-say "unit and install tests"
+# The plain build's window tests mostly wait for the game's frames, so they
+# run beside the unit and install tests, which take what processor is left.
+say "unit and install tests, and the plain build's window tests beside them"
+window_log="$root/build-test-plain/window.log"
+(cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' >"$window_log" 2>&1) &
+plain_window=$!
 tests plain 'unit|install' nice -n 19
 tests sanitized 'unit|install' nice -n 19
-say "window tests"
-tests plain window
+say "waiting for the plain build's window tests"
+wait $plain_window || status=1
+cat "$window_log"
+say "the sanitized build's window tests"
 tests sanitized window
 
 say "waiting for the soak"
