@@ -3,6 +3,7 @@
 // it and never moves it. Over the play board the game's pointer is exactly
 // under it, elsewhere in the window the game's waits at the board's nearest
 // point, and out of the window the game no longer follows; at scale 1 and 2.
+#include <algorithm>
 #include <cstdlib>
 
 #include "window_harness.h"
@@ -130,7 +131,47 @@ TEST_P(SystemPointer, OffTheBoardAPressMovesOnTheHighlightedCell) {
     EXPECT_EQ(play_cells(after), play_cells(before) ^ puzzle::block(6, {5, 5}));
 }
 
+// The largest board, 8 by 8 from level 45 on, reached by playing the levels
+// before it plainly (a minute and a half at the game's pace): the game's
+// pointer follows the system pointer to every part of it, waits at its
+// nearest point off it, and a press moves on the cell under the pointer. At
+// scale 1 only: watching that much play at scale 2 takes twice as long, and
+// the smaller boards above show the mapping at scale 2.
+class LargestBoard : public SystemPointer {};
+
+TEST_P(LargestBoard, TheGamesPointerAndAPressFollowTheSystemPointer) {
+    start_first_level();
+    for (int level = 0; level < 45; level++) {
+        ASSERT_EQ(play_plainly(level).kind, View::kVerdict) << "level " << level;
+    }
+    const View before = observe_play(45);
+    ASSERT_EQ(before.boards.size, 8);
+    const int last = kCellPitch * 8 + 9;
+    const struct {
+        Point at;
+        Point cell;
+    } points[] = {
+        {cell_middle(0, 0), {0, 0}}, {cell_middle(7, 7), {7, 7}}, {cell_middle(5, 2), {5, 2}},
+        {cell_middle(0, 7), {0, 7}}, {{last, 10}, {7, 0}},        {{233, 234}, {6, 7}},
+        {{500, 120}, {7, 3}},  // off the board: held at its right edge
+    };
+    for (const auto &point : points) {
+        SCOPED_TRACE(testing::Message() << "the system pointer over " << point.at);
+        move_pointer_to(point.at);
+        const Point held{std::min(point.at.x, last), std::min(point.at.y, last)};
+        EXPECT_TRUE(shows_pointer(held, point.cell, 8));
+    }
+
+    const puzzle::Centre move{6, 1};
+    move_pointer_to(cell_middle(move.column, move.row));
+    ASSERT_TRUE(shows_pointer(cell_middle(move.column, move.row), {move.column, move.row}, 8));
+    click();
+    const View after = observe(45);
+    EXPECT_EQ(play_cells(after.boards), play_cells(before.boards) ^ puzzle::block(8, move));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SystemPointer, testing::Values(1, 2), scale_name);
+INSTANTIATE_TEST_SUITE_P(Scales, LargestBoard, testing::Values(1), scale_name);
 
 }  // namespace
 }  // namespace window
