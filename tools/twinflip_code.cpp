@@ -58,12 +58,10 @@ int check_code(const std::string &code) {
     return printed(0);
 }
 
-// Whether the replay draws the claimed code: nothing when it does, else why not.
+// Whether the finished replay draws the claimed code: nothing when it does,
+// else why not.
 std::string mismatch(const std::string &replay_name, const ReplayCheck &check, const std::string &code,
                      int32_t claimed) {
-    if (!check.finished) {
-        return "";
-    }
     if (claimed != check.score) {
         return quoted(code) + " carries " + std::to_string(claimed) + ", but " + replay_name + " scores " +
                std::to_string(check.score);
@@ -111,7 +109,7 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
             std::printf("code: none: %s\n", unfinished.c_str());
         }
     }
-    if (printed(0) != 0) {
+    if (!standard_output_written(kProgram)) {
         return kUsageStatus;
     }
     // An unfinished game holds no code, claimed or not.

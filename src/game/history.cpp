@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "game/competition_code.h"
 #include "game/input.h"
+#include "game/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,15 +33,6 @@ void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.
 
 std::string reason(int error) { return std::strerror(error); }
 
-std::string utc(std::time_t when, const char *format) {
-    std::tm parts{};
-    char text[40] = "";
-    if (gmtime_r(&when, &parts) != nullptr) {
-        std::strftime(text, sizeof text, format, &parts);
-    }
-    return text;
-}
-
 bool all_digits(const std::string &text, size_t from, size_t count) {
     if (from + count > text.size()) {
         return false;
@@ -53,19 +45,28 @@ bool all_digits(const std::string &text, size_t from, size_t count) {
     return true;
 }
 
+// Whether the text begins as the shape does, a digit for each '0' of it and
+// its other characters as they stand: "0000-00-00" for a date.
+bool has_shape(const std::string &text, const std::string &shape) {
+    if (text.size() < shape.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < shape.size(); i++) {
+        if (shape[i] == '0' ? !all_digits(text, i, 1) : text[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // A kept replay's name, "2026-12-15T20-31-07Z.replay" or with "-2" and so on
 // before ".replay" for a later game of the same second: its order among
 // them, oldest first, or -1 for a file that is none of ours.
 int64_t replay_order(const std::string &name) {
     const std::string stamp = "0000-00-00T00-00-00Z";
-    if (name.size() < stamp.size() + 7 || name.compare(name.size() - 7, 7, ".replay") != 0) {
+    if (name.size() < stamp.size() + 7 || name.compare(name.size() - 7, 7, ".replay") != 0 ||
+        !has_shape(name, stamp)) {
         return -1;
-    }
-    for (size_t i = 0; i < stamp.size(); i++) {
-        const bool digit = stamp[i] == '0';
-        if (digit ? !all_digits(name, i, 1) : name[i] != stamp[i]) {
-            return -1;
-        }
     }
     const std::string rest = name.substr(stamp.size(), name.size() - 7 - stamp.size());
     int64_t suffix = 1;
@@ -103,7 +104,7 @@ void make_room(const std::string &games) {
 
 // A new file for the replay, never one that is there already.
 FILE *create_replay(const std::string &games, std::time_t started, std::string &name, int &error) {
-    const std::string stamp = utc(started, "%Y-%m-%dT%H-%M-%SZ");
+    const std::string stamp = utc_text(started, "%Y-%m-%dT%H-%M-%SZ");
     for (int suffix = 1; suffix < 1000; suffix++) {
         name = stamp + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".replay";
         const int descriptor =
@@ -136,6 +137,12 @@ bool scores_file_ready(const std::string &scores, int &error) {
     error = errno;
     unlink(draft.c_str());
     return linked;
+}
+
+// This game is not kept after all: said once, and nothing of it left behind.
+void keep_nothing(const std::string &games, const std::string &why) {
+    say("cannot keep this game in " + games + ": " + why + "; playing on without keeping it");
+    reset_history();
 }
 
 }  // namespace
@@ -179,26 +186,21 @@ void keep_this_game(uint32_t seed, std::time_t started) {
     std::error_code made;
     std::filesystem::create_directories(games, made);
     if (made) {
-        say("cannot keep this game in " + games + ": " + made.message() + "; playing on without keeping it");
-        folder.clear();
+        keep_nothing(games, made.message());
         return;
     }
     make_room(games);
     int error = 0;
     kept_replay = create_replay(games, started, replay_name, error);
     if (kept_replay == nullptr) {
-        say("cannot keep this game in " + games + ": " + reason(error) + "; playing on without keeping it");
-        folder.clear();
-        replay_name.clear();
+        keep_nothing(games, reason(error));
         return;
     }
     if (!record_input(kept_replay, seed)) {
-        say("cannot keep this game in " + games + ": " + reason(errno) + "; playing on without keeping it");
+        const std::string why = reason(errno);
         std::fclose(kept_replay);
         unlink((games + "/" + replay_name).c_str());
-        kept_replay = nullptr;
-        folder.clear();
-        replay_name.clear();
+        keep_nothing(games, why);
     }
 }
 
@@ -207,8 +209,9 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
         return;
     }
     const std::string scores = folder + "/scores.tsv";
-    const std::string line = utc(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ") + "\t" + std::to_string(score) +
-                             "\t" + code + "\t" + std::to_string(failures) + "\t" + replay_name + "\n";
+    const std::string line = utc_text(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ") + "\t" +
+                             std::to_string(score) + "\t" + code + "\t" + std::to_string(failures) + "\t" +
+                             replay_name + "\n";
     int error = 0;
     if (!scores_file_ready(scores, error)) {
         say("cannot add this game to " + scores + ": " + reason(error));
@@ -254,26 +257,14 @@ struct FinishedGame {
 };
 
 bool read_finished_game(const std::string &line, FinishedGame &game) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == '\t') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
+    const std::vector<std::string> fields = split_at(line, '\t');
     if (fields.size() != 5) {
         return false;
     }
     const std::string &when = fields[0];
     const std::string shape = "0000-00-00T00:00:00Z";
-    if (when.size() != shape.size()) {
+    if (when.size() != shape.size() || !has_shape(when, shape)) {
         return false;
-    }
-    for (size_t i = 0; i < shape.size(); i++) {
-        if (shape[i] == '0' ? !all_digits(when, i, 1) : when[i] != shape[i]) {
-            return false;
-        }
     }
     if (!all_digits(fields[1], 0, fields[1].size()) || fields[1].empty() || fields[1].size() > 6 ||
         !all_digits(fields[3], 0, fields[3].size()) || fields[3].empty() || fields[3].size() > 3) {

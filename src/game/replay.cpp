@@ -4,6 +4,7 @@
 // the first thing this game cannot have written.
 #include "game/replay.h"
 
+#include "game/text.h"
 #include "render/frame_buffer.h"
 
 #include <cerrno>
@@ -23,17 +24,7 @@ constexpr size_t kLongestLine = 40;
 const char *const kVersionsWritingThisFormat[] = {"1.0", "1.1"};
 
 // Words of a line, split at single spaces.
-std::vector<std::string> words_of(const std::string &line) {
-    std::vector<std::string> words(1);
-    for (char c : line) {
-        if (c == ' ') {
-            words.emplace_back();
-        } else {
-            words.back() += c;
-        }
-    }
-    return words;
-}
+std::vector<std::string> words_of(const std::string &line) { return split_at(line, ' '); }
 
 // A number as twinflip writes it: decimal digits alone, no leading zero, at
 // most `largest`. Otherwise false, with what is wrong with it.

@@ -10,6 +10,7 @@
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
+#include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
@@ -167,16 +168,6 @@ std::string joined(const std::vector<uint32_t> &numbers) {
 // was pressed within 200 ms of it: a person can, but not level after level.
 constexpr uint32_t kQuickFirstMove = 4;
 
-std::string utc_date(uint32_t seconds) {
-    const std::time_t when = seconds;
-    std::tm parts{};
-    char text[32] = "?";
-    if (gmtime_r(&when, &parts) != nullptr) {
-        std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    }
-    return text;
-}
-
 std::string clock_time(uint64_t milliseconds) {
     const uint64_t seconds = milliseconds / 1000;
     char text[32];
@@ -235,7 +226,8 @@ std::string replay_summary(const Replay &replay, const ReplayCheck &check) {
     table += "levels_solved\t" + std::to_string(solved) + "\n";
     table += "levels_failed\t" + std::to_string(check.failures) + "\n";
     table += "score\t" + std::to_string(check.score) + "\n";
-    table += "seed\t" + std::to_string(replay.seed) + " (" + utc_date(replay.seed) + ")\n";
+    table +=
+        "seed\t" + std::to_string(replay.seed) + " (" + utc_text(replay.seed, "%Y-%m-%dT%H:%M:%SZ") + ")\n";
     table += "game_version\t" + replay.game_version + "\n";
     table += "quick_first_moves\t" + std::to_string(quick_first_moves) + "\n";
     return table;

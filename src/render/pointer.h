@@ -17,6 +17,6 @@ int32_t cell_at(int32_t position);
 
 // Reads the pointer and holds the game's copy of it inside the play board,
 // frames the cell under it and draws the pointer glyph there, over the
-// playfield in the back buffer. A move made
-// later in the frame lands on the framed cell, cell_at(mx) and cell_at(my).
+// playfield in the back buffer. A move made later in the frame lands on the
+// framed cell, cell_at(mx) and cell_at(my).
 void dibujar_cursor();
