@@ -84,18 +84,9 @@ void BM_Frame(benchmark::State &state) {
 }
 BENCHMARK(BM_Frame)
     ->ArgNames({"board", "bpp", "scale"})
-    ->Args({4, 32, 1})
-    ->Args({8, 32, 1})
-    ->Args({4, 16, 1})
-    ->Args({8, 16, 1})
-    ->Args({4, 24, 1})
-    ->Args({8, 24, 1})
-    ->Args({4, 32, 2})
-    ->Args({8, 32, 2})
-    ->Args({4, 32, 3})
-    ->Args({8, 32, 3})
-    ->Args({4, 32, 4})
-    ->Args({8, 32, 4})
+    // Every depth at scale 1, then every scale at 32 bpp.
+    ->ArgsProduct({{4, 8}, {32, 16, 24}, {1}})
+    ->ArgsProduct({{4, 8}, {32}, {2, 3, 4}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

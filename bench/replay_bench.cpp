@@ -89,9 +89,8 @@ BENCHMARK(BM_CheckLargestFile)->Unit(benchmark::kMillisecond);
 void BM_CheckPartingFile(benchmark::State &state) { check(state, parting_file(), false); }
 BENCHMARK(BM_CheckPartingFile)->Unit(benchmark::kMillisecond);
 
-// Reading the largest file, as twinflip-code does before it plays it.
-void BM_ReadLargestFile(benchmark::State &state) {
-    const std::string text = largest_file();
+// Reading a file's text, as twinflip-code does before it plays it.
+void time_reading(benchmark::State &state, const std::string &text) {
     Replay replay;
     std::string problem;
     for (auto _ : state) {
@@ -99,17 +98,11 @@ void BM_ReadLargestFile(benchmark::State &state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_ReadLargestFile(benchmark::State &state) { time_reading(state, largest_file()); }
 BENCHMARK(BM_ReadLargestFile)->Unit(benchmark::kMillisecond);
 
-void BM_ReadReplay(benchmark::State &state) {
-    const std::string text = whole_game(40);
-    Replay replay;
-    std::string problem;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(parse_replay(text, replay, problem));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-}
+void BM_ReadReplay(benchmark::State &state) { time_reading(state, whole_game(40)); }
 BENCHMARK(BM_ReadReplay)->Unit(benchmark::kMillisecond);
 
 }  // namespace

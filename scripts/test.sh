@@ -36,14 +36,15 @@ build() {
     fi
 }
 
-# tests VARIANT LABEL [ctest options...]
-tests() {
+# run_tests VARIANT LABEL [command to run ctest under...]: its status
+run_tests() {
     variant="$1"
     label="$2"
     shift 2
-    (cd "$root/build-test-$variant" && "$@" ctest --output-on-failure --parallel "$jobs" --label-regex "^($label)\$") ||
-        status=1
+    (cd "$root/build-test-$variant" && "$@" ctest --output-on-failure --parallel "$jobs" --label-regex "^($label)\$")
 }
+# tests VARIANT LABEL [...]: a failure marks the whole run failed
+tests() { run_tests "$@" || status=1; }
 
 # Every source file as clang-format (Debian's) lays it out, after .clang-format.
 say "formatting"
@@ -62,7 +63,7 @@ fi
 build sanitized Debug ON OFF
 say "soak started"
 soak_log="$root/build-test-sanitized/soak.log"
-(cd "$root/build-test-sanitized" && ctest --output-on-failure --label-regex '^soak$' >"$soak_log" 2>&1) &
+run_tests sanitized soak >"$soak_log" 2>&1 &
 soak=$!
 
 build plain RelWithDebInfo OFF ON
@@ -70,7 +71,7 @@ build plain RelWithDebInfo OFF ON
 # run beside the unit and install tests, which take what processor is left.
 say "unit and install tests, and the plain build's window tests beside them"
 window_log="$root/build-test-plain/window.log"
-(cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' >"$window_log" 2>&1) &
+run_tests plain window >"$window_log" 2>&1 &
 plain_window=$!
 tests plain 'unit|install' nice -n 19
 tests sanitized 'unit|install' nice -n 19

@@ -9,6 +9,7 @@
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
+#include "system_pointer.h"
 
 #include <allegro.h>
 #include <xalleg.h>
@@ -26,9 +27,6 @@
 
 // The library shows this XPM image as the window's icon.
 extern "C" void *allegro_icon;
-// The library's lock on its X connection and its state (xwin.h).
-extern "C" void _xwin_lock(BITMAP *bitmap);
-extern "C" void _xwin_unlock(BITMAP *bitmap);
 
 void init();
 void deinit();
@@ -153,19 +151,6 @@ bool open_replay_files(const CommandLine &line) {
         recording_path = path;
     }
     return true;
-}
-
-// Installing the mouse centres the library's pointer, and with it the
-// library's X driver enters, for a moment, the mode in which it reads motion
-// as relative and keeps pulling the system pointer back to the window's
-// middle, then moves it to where it has counted. Nothing in the game asks
-// for that mode: the mouse is read where the player has it, so the mode is
-// left at once. The library's pointer then follows the system pointer's
-// every motion over the window.
-void let_the_system_pointer_go() {
-    _xwin_lock(nullptr);
-    _xwin.mouse_warped = 0;
-    _xwin_unlock(nullptr);
 }
 
 // A recording that lost lines is worth a word: it will not replay whole.

@@ -11,6 +11,7 @@
 #include <X11/Xutil.h>
 #include <png.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,30 +57,24 @@ Window game_window(Display *display) {
 }
 
 void save_png(XImage *image, const char *path) {
-    FILE *file = std::fopen(path, "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (file == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        give_up(std::string("cannot write ") + path);
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image->width), static_cast<png_uint_32>(image->height),
-                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(image->width) * 3);
+    std::vector<png_byte> pixels;
+    pixels.reserve(static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 3);
     for (int y = 0; y < image->height; y++) {
         for (int x = 0; x < image->width; x++) {
             const unsigned long pixel = XGetPixel(image, x, y);
-            row[3 * x] = static_cast<png_byte>(pixel >> 16 & 255);
-            row[3 * x + 1] = static_cast<png_byte>(pixel >> 8 & 255);
-            row[3 * x + 2] = static_cast<png_byte>(pixel & 255);
+            pixels.push_back(static_cast<png_byte>(pixel >> 16 & 255));
+            pixels.push_back(static_cast<png_byte>(pixel >> 8 & 255));
+            pixels.push_back(static_cast<png_byte>(pixel & 255));
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image->width);
+    png.height = static_cast<png_uint_32>(image->height);
+    png.format = PNG_FORMAT_RGB;  // 8 bits a channel, sRGB
+    if (png_image_write_to_file(&png, path, 0, pixels.data(), 0, nullptr) == 0) {
+        give_up(std::string("cannot write ") + path + ": " + png.message);
+    }
 }
 
 }  // namespace
@@ -97,6 +92,9 @@ int main(int argc, char **argv) {
     }
     char out_path[] = "/tmp/window-shot-XXXXXX";
     const int out = mkstemp(out_path);
+    if (out < 0) {
+        give_up(std::string("cannot make ") + out_path + ": " + std::strerror(errno));
+    }
     const pid_t child = fork();
     if (child == 0) {
         dup2(out, 1);

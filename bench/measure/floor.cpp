@@ -17,18 +17,13 @@
 // scale every blit moves more pixels.
 #include "start_library.h"
 
+// The game's sizes and pace, from its own headers: nothing of it is linked.
+#include "platform.h"
+#include "render/frame_buffer.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-
-namespace {
-
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
-constexpr int kLargestScale = 4;
-constexpr unsigned int kFramePause = 50;  // the game's frame rest
-
-}  // namespace
 
 int main(int argc, char **argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1;
@@ -37,8 +32,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     start_library("twinflip-floor", scale);
-    const int width = kWidth * scale;
-    const int height = kHeight * scale;
+    const int width = kScreenWidth * scale;
+    const int height = kScreenHeight * scale;
     BITMAP *picture = create_bitmap(width, height);
     if (picture == nullptr) {
         give_up("twinflip-floor", "cannot create the picture");
