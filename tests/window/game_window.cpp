@@ -76,6 +76,10 @@ std::string leak_check_options(const Scratch &scratch) {
 
 }  // namespace
 
+std::string scale_name(const testing::TestParamInfo<int> &info) {
+    return "Scale" + std::to_string(info.param);
+}
+
 void GameWindow::SetUp() {
     scratch_ = std::make_unique<Scratch>();
     program_ = TWINFLIP_LAUNCHER;
@@ -414,6 +418,15 @@ std::optional<Point> GameWindow::settled_pointer() {
     return std::nullopt;
 }
 
+bool GameWindow::shows_pointer(Point glyph, Point cell, int size) {
+    return wait_until(
+        [&] {
+            return pointer_glyph() == std::optional<Point>(glyph) &&
+                   highlighted_cell(pointer_area_, size) == std::optional<Point>(cell);
+        },
+        10, look_ms_);
+}
+
 void GameWindow::point_at_cell(int column, int row) {
     const Point cell{column, row};
     const Point target = cell_middle(column, row);
@@ -421,18 +434,11 @@ void GameWindow::point_at_cell(int column, int row) {
     // The highlight is looked for over the largest board: cells beyond a
     // smaller one show no frame, and this grab does not reach the target
     // board that tells the size. A flash hides the pointer for a moment.
-    std::optional<Point> at;
-    const bool arrived = wait_until(
-        [&] {
-            at = pointer_glyph();
-            return at == std::optional<Point>(target) &&
-                   highlighted_cell(pointer_area_, puzzle::kLargestBoard) == std::optional<Point>(cell);
-        },
-        10, look_ms_);
-    if (!arrived) {
+    if (!shows_pointer(target, cell, puzzle::kLargestBoard)) {
+        const std::optional<Point> at = pointer_glyph();
         std::ostringstream message;
         message << "the game's pointer did not come to cell " << cell << " under the system pointer at "
-                << system_pointer() << "; its glyph was last seen at " << (at ? *at : Point{-1, -1});
+                << system_pointer() << "; its glyph is at " << (at ? *at : Point{-1, -1});
         stop_test(message.str());
     }
 }

@@ -26,6 +26,9 @@ struct _XImage;
 
 namespace window {
 
+// A test's name for a window scale: "Scale2".
+std::string scale_name(const testing::TestParamInfo<int> &info);
+
 class GameWindow : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -86,6 +89,12 @@ protected:
     // The play board's corner of the window, as pointer_glyph() last grabbed it.
     const Shot &pointer_area() const { return pointer_area_; }
     std::optional<Point> settled_pointer();
+    // Whether the game's pointer shows at the point, with this cell of a
+    // board of `size` highlighted, within a few seconds. Only the board's
+    // corner of the window is looked at: nothing else there changes from
+    // frame to frame, so a look is quick and whole even at a large scale on a
+    // busy machine.
+    bool shows_pointer(Point glyph, Point cell, int size);
     // Moves the system pointer over the middle of a play board cell and waits
     // until the game's pointer shows there, the cell highlighted.
     void point_at_cell(int column, int row);

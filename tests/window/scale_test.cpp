@@ -17,10 +17,21 @@ namespace {
 const char kIdleTitle[] = "twinflip-replay 1 1.0\nseed 4242\n0 at 77 91\n40 click\n41 quit\n";
 const char kIdleLevel[] = "twinflip-replay 1 1.0\nseed 4242\n0 at 77 91\n6 click\n1500 quit\n";
 
-// The picture a window shot at a scale shows, if every block of scale by
-// scale pixels is one colour.
-std::optional<Shot> picture_of(const Shot &window_shot, int scale) {
+// The picture a window shot at a scale shows, read at the top left pixel of
+// every block.
+Shot whole_picture(const Shot &window_shot, int scale) {
     Shot picture(0, 0, 640, 480);
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) {
+            picture.set(x, y) = window_shot.at(x * scale, y * scale);
+        }
+    }
+    return picture;
+}
+
+// Whether every block of scale by scale pixels of the window shot is one
+// colour; a failure names the first that is not.
+bool blocks_one_colour(const Shot &window_shot, int scale) {
     for (int y = 0; y < 480; y++) {
         for (int x = 0; x < 640; x++) {
             const Rgb colour = window_shot.at(x * scale, y * scale);
@@ -28,14 +39,13 @@ std::optional<Shot> picture_of(const Shot &window_shot, int scale) {
                 for (int dx = 0; dx < scale; dx++) {
                     if (window_shot.at(x * scale + dx, y * scale + dy) != colour) {
                         ADD_FAILURE() << "the block of picture pixel " << Point{x, y} << " is not one colour";
-                        return std::nullopt;
+                        return false;
                     }
                 }
             }
-            picture.set(x, y) = colour;
         }
     }
-    return picture;
+    return true;
 }
 
 // A frame of the title, the pointer on it, its meter in some colour.
@@ -72,12 +82,14 @@ protected:
         std::optional<Shot> found;
         wait_until(
             [&] {
-                std::optional<Shot> whole = grab_window();
-                std::optional<Shot> picture;
-                if (whole && condition(*whole_picture(*whole, scale))) {
-                    picture = picture_of(*whole, scale);
+                const std::optional<Shot> whole = grab_window();
+                if (!whole) {
+                    return false;
                 }
-                found = picture;
+                const Shot picture = whole_picture(*whole, scale);
+                if (condition(picture) && blocks_one_colour(*whole, scale)) {
+                    found = picture;
+                }
                 return found.has_value();
             },
             20, 1);
@@ -86,17 +98,6 @@ protected:
                       " was the one looked for");
         }
         return *found;
-    }
-
-    // The picture read at the top left pixel of every block, unchecked.
-    static std::optional<Shot> whole_picture(const Shot &window_shot, int scale) {
-        Shot picture(0, 0, 640, 480);
-        for (int y = 0; y < 480; y++) {
-            for (int x = 0; x < 640; x++) {
-                picture.set(x, y) = window_shot.at(x * scale, y * scale);
-            }
-        }
-        return picture;
     }
 };
 
@@ -137,10 +138,7 @@ TEST_P(WindowScale, EveryPixelIsABlockOfThePictureAtScaleOne) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, WindowScale, testing::Values(2, 3),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return "Scale" + std::to_string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Scales, WindowScale, testing::Values(2, 3), scale_name);
 
 struct Desktop {
     const char *name;

@@ -20,7 +20,6 @@ public:
 
     // Frames added to the file since the last call.
     std::vector<StereoFrame> fresh_frames();
-    size_t bytes() const { return consumed_; }
 
 private:
     std::string path_;

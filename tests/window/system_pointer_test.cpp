@@ -20,19 +20,6 @@ protected:
         ASSERT_EQ(scale_, GetParam());
     }
 
-    // The game's pointer at the point, with this cell highlighted on a board
-    // of `size`. Only the board's corner of the window is looked at: nothing
-    // else there changes from frame to frame, so a look is quick and whole
-    // even at a large scale on a busy machine.
-    bool shows_pointer(Point glyph, Point cell, int size) {
-        return wait_until(
-            [&] {
-                return pointer_glyph() == std::optional<Point>(glyph) &&
-                       highlighted_cell(pointer_area(), size) == std::optional<Point>(cell);
-            },
-            10, look_ms_);
-    }
-
     // A press where the system pointer is, and the board the verdict on the
     // first level (one move) shows.
     Boards press_and_read_verdict() {
@@ -44,10 +31,6 @@ protected:
         return verdict.boards;
     }
 };
-
-std::string scale_name(const testing::TestParamInfo<int> &info) {
-    return "Scale" + std::to_string(info.param);
-}
 
 // The glyph centred on a point: a black disc whose white cross shows only at
 // distances 2 and 3 from the centre.
