@@ -162,7 +162,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return "pattern_" + std::to_string(info.param.number); });
 
 TEST_F(Board, ASmallerPatternLeavesTheLargerOnesCellsOutsideItsSquare) {
-    game_output.clear();
     load_map(9);
     load_map(1);
     load_map(19);

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,16 +25,7 @@
 
 namespace {
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string file_text(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using Outcome = ProgramRun;
 
 // A folder of the test program's own, for files the runs read or leave,
 // removed when the program ends.
@@ -63,9 +53,7 @@ std::string scratch_folder() {
 // folder in the scratch folder.
 Outcome run(const std::string &program, const std::vector<std::string> &arguments,
             const std::string &out_path = "") {
-    const ProgramRun run =
-        run_program(program, arguments, {"XDG_DATA_HOME=" + scratch_folder() + "/data"}, out_path);
-    return {run.status, run.out, run.err};
+    return run_program(program, arguments, {"XDG_DATA_HOME=" + scratch_folder() + "/data"}, out_path);
 }
 
 const std::string kGame = TWINFLIP_GAME;
@@ -145,7 +133,7 @@ const RunCase kRuns[] = {
      "left_with_esc.replay' ends before the closing screen, at level 3, so it draws no code"},
     {"VerifierUnfinishedReplayAndACode", kVerifier, {"--replay", kReplays + "left_with_esc.replay", "TcAL2HnaBkvE"}, 1,
      "game version: 1.0\n", false, "ends before the closing screen, at level 3"},
-    {"VerifierNotAReplay", kVerifier, {"--replay", TWINFLIP_TEST_SOURCE_DIR "/replays/outcomes.tsv"}, 1, "", true,
+    {"VerifierNotAReplay", kVerifier, {"--replay", kReplays + "outcomes.tsv"}, 1, "", true,
      "outcomes.tsv' is not a twinflip replay"},
     {"VerifierReplayMissing", kVerifier, {"--replay", "/nonexistent.replay"}, 2, "", true,
      "replay '/nonexistent.replay' cannot be read: No such file or directory"},

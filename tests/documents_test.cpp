@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -26,11 +24,6 @@ const fs::path kBuildBin = fs::path(TWINFLIP_GAME).parent_path();
 const std::string kGame = TWINFLIP_GAME;
 const std::string kVerifier = TWINFLIP_CODE_TOOL;
 
-std::string file_text(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> words_of(const std::string &text) {
     std::istringstream in(text);
     std::vector<std::string> words;
@@ -44,8 +37,7 @@ std::vector<std::string> words_of(const std::string &text) {
 // digits, '-' and '_' kept, spaces made dashes, the rest dropped.
 std::set<std::string> anchors_of(const std::string &markdown) {
     std::set<std::string> anchors;
-    std::istringstream in(markdown);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string &line : lines_of(markdown)) {
         if (line.rfind('#', 0) != 0) continue;
         const std::string title = line.substr(line.find_first_not_of('#'));
         std::string anchor;
@@ -65,8 +57,7 @@ std::set<std::string> anchors_of(const std::string &markdown) {
 // shell comment after a command dropped: what the reader is shown to type.
 std::vector<std::string> code_block_lines(const std::string &markdown) {
     std::vector<std::string> lines;
-    std::istringstream in(markdown);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string &line : lines_of(markdown)) {
         if (line.rfind("    ", 0) == 0) lines.push_back(line.substr(4, line.find(" #") - 4));
     }
     return lines;
@@ -76,8 +67,7 @@ std::vector<std::string> code_block_lines(const std::string &markdown) {
 // spans of its prose, which may wrap from one line to the next.
 std::vector<std::string> shown_texts(const std::string &markdown) {
     std::string prose;
-    std::istringstream in(markdown);
-    for (std::string line; std::getline(in, line);) {
+    for (const std::string &line : lines_of(markdown)) {
         if (line.rfind("    ", 0) != 0) prose += line + ' ';
     }
     std::vector<std::string> shown = code_block_lines(markdown);

@@ -332,7 +332,6 @@ protected:
         std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before_[0][0]);
         movleft = 5;  // room for the move without ending the level
     }
-    void TearDown() override { HeadlessGame::TearDown(); }
 
     // Whether exactly the 3 by 3 block around (column, row) has flipped.
     void expect_block_flipped(int column, int row) const {

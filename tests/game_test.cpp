@@ -98,7 +98,6 @@ TEST_P(WholeGame, RunsAllLevelsToTheClosingScreen) {
         }
     };
 
-    game_output.clear();
     // The game leaves on the frame of the last move, once Esc ends the
     // closing screen; every frame before that goes on.
     bool going_on = run_frames(5) && click_cell({0, 0});  // the title start
@@ -168,10 +167,6 @@ INSTANTIATE_TEST_SUITE_P(Players, WholeGame,
 
 class Levels : public HeadlessGame {
 protected:
-    void SetUp() override {
-        HeadlessGame::SetUp();
-        game_output.clear();
-    }
     void TearDown() override {
         // The messages of a failure were printed into the capture, among the
         // pattern numbers; shown on standard error, they are not lost.

@@ -164,20 +164,23 @@ struct LabelCase {
     const char *name;
     int board_size;
     int32_t moves, score, failures, nivel;
-    int moves_top;  // under the play board
     const char *moves_label, *level_label, *failures_label, *score_label;
 };
 void PrintTo(const LabelCase &c, std::ostream *out) { *out << c.name; }
 
 class PlayfieldLabels : public Playfield, public ::testing::WithParamInterface<LabelCase> {};
 
-// A label's place: its left edge, top, and length in characters.
-struct LabelBox {
+// A label as drawn: its place (left edge and top), its text, its background
+// and the offset of its second pass, if it is struck twice.
+struct Label {
+    const char *name;
     int left, top;
-    size_t length;
+    std::string text;
+    const Rgb *background;
+    int double_strike_dx;
     bool covers(int x, int y) const {
         // One column more for the score's second pass.
-        return x >= left && x <= left + 8 * static_cast<int>(length) && y >= top && y < top + 8;
+        return x >= left && x <= left + 8 * static_cast<int>(text.size()) && y >= top && y < top + 8;
     }
 };
 
@@ -190,22 +193,26 @@ TEST_P(PlayfieldLabels, ReadTheStateAtTheLowerLeft) {
     nivel = labels.nivel;
     draw_on_untouched();
 
-    // White glyphs on nothing, but the score: on a navy box, struck twice one pixel apart.
-    EXPECT_TRUE(shows_text(buffer, 10, labels.moves_top, labels.moves_label, &kUntouched)) << "moves label";
-    EXPECT_TRUE(shows_text(buffer, 11, 410, labels.level_label, &kUntouched)) << "level label";
-    EXPECT_TRUE(shows_text(buffer, 11, 440, labels.failures_label, &kUntouched)) << "failures label";
-    EXPECT_TRUE(shows_text(buffer, 10, 460, labels.score_label, &kNavy, 1)) << "score label";
+    // White glyphs on nothing, but the score: on a navy box, struck twice one
+    // pixel apart. The moves stand under the play board.
+    const Label shown[] = {
+        {"moves label", 10, 32 * labels.board_size + 20, labels.moves_label, &kUntouched, 0},
+        {"level label", 11, 410, labels.level_label, &kUntouched, 0},
+        {"failures label", 11, 440, labels.failures_label, &kUntouched, 0},
+        {"score label", 10, 460, labels.score_label, &kNavy, 1},
+    };
+    for (const Label &label : shown) {
+        EXPECT_TRUE(
+            shows_text(buffer, label.left, label.top, label.text, label.background, label.double_strike_dx))
+            << label.name;
+    }
 
     // Nothing else between the play board and the bottom, left of the meter.
-    const LabelBox boxes[] = {{10, labels.moves_top, std::string(labels.moves_label).size()},
-                              {11, 410, std::string(labels.level_label).size()},
-                              {11, 440, std::string(labels.failures_label).size()},
-                              {10, 460, std::string(labels.score_label).size()}};
     PixelCheck elsewhere;
     for (int y = 32 * labels.board_size + 11; y < kScreenHeight; y++) {
         for (int x = 0; x < 300; x++) {
-            if (std::none_of(std::begin(boxes), std::end(boxes),
-                             [&](const LabelBox &box) { return box.covers(x, y); })) {
+            if (std::none_of(std::begin(shown), std::end(shown),
+                             [&](const Label &label) { return label.covers(x, y); })) {
                 elsewhere.expect(x, y, kUntouched, pixel_at(buffer, x, y));
             }
         }
@@ -216,17 +223,15 @@ TEST_P(PlayfieldLabels, ReadTheStateAtTheLowerLeft) {
 INSTANTIATE_TEST_SUITE_P(
     States, PlayfieldLabels,
     ::testing::Values(
-        LabelCase{"title", 4, 0, 0, 0, -1, 148, "Moves left: 0", "Level: 0", "Failed: 0", "Score: 0"},
-        LabelCase{"first_level", 4, 1, 0, 0, 1, 148, "Moves left: 1", "Level: 0", "Failed: 0", "Score: 0"},
-        LabelCase{"second_level", 5, 2, 1460, 1, 3, 180, "Moves left: 2", "Level: 1", "Failed: 1",
-                  "Score: 1460"},
-        LabelCase{"middle", 6, 3, 52000, 12, 101, 212, "Moves left: 3", "Level: 50", "Failed: 12",
-                  "Score: 52000"},
-        LabelCase{"seven", 7, 4, 7, 3, 57, 244, "Moves left: 4", "Level: 28", "Failed: 3", "Score: 7"},
-        LabelCase{"last_level", 8, 4, 1234567, 150, 199, 276, "Moves left: 4", "Level: 99", "Failed: 150",
+        LabelCase{"title", 4, 0, 0, 0, -1, "Moves left: 0", "Level: 0", "Failed: 0", "Score: 0"},
+        LabelCase{"first_level", 4, 1, 0, 0, 1, "Moves left: 1", "Level: 0", "Failed: 0", "Score: 0"},
+        LabelCase{"second_level", 5, 2, 1460, 1, 3, "Moves left: 2", "Level: 1", "Failed: 1", "Score: 1460"},
+        LabelCase{"middle", 6, 3, 52000, 12, 101, "Moves left: 3", "Level: 50", "Failed: 12", "Score: 52000"},
+        LabelCase{"seven", 7, 4, 7, 3, 57, "Moves left: 4", "Level: 28", "Failed: 3", "Score: 7"},
+        LabelCase{"last_level", 8, 4, 1234567, 150, 199, "Moves left: 4", "Level: 99", "Failed: 150",
                   "Score: 1234567"},
         // Printed whatever they hold; halving the counter truncates toward zero.
-        LabelCase{"negative", 8, -1, -100, -2, -3, 276, "Moves left: -1", "Level: -1", "Failed: -2",
+        LabelCase{"negative", 8, -1, -100, -2, -3, "Moves left: -1", "Level: -1", "Failed: -2",
                   "Score: -100"}),
     [](const auto &info) { return std::string(info.param.name); });
 

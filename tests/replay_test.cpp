@@ -291,14 +291,20 @@ std::vector<KeptReplay> kept_replays() {
     return rows;
 }
 
+// Reads the replay kept in tests/replays under that name.
+::testing::AssertionResult read_kept_replay(const std::string &file, Replay &replay) {
+    std::string problem;
+    if (read_replay_file((kReplayFolder + file).c_str(), replay, problem) == ReplayFile::kRead) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the kept replay " << file << " was not read: " << problem;
+}
+
 class KeptReplays : public ReplayGame, public ::testing::WithParamInterface<KeptReplay> {
 protected:
     Replay read() {
         Replay replay;
-        std::string problem;
-        EXPECT_EQ(read_replay_file((kReplayFolder + GetParam().file).c_str(), replay, problem),
-                  ReplayFile::kRead)
-            << problem;
+        EXPECT_TRUE(read_kept_replay(GetParam().file, replay));
         return replay;
     }
 };
@@ -431,9 +437,7 @@ class IdleStretches : public ReplayGame, public ::testing::WithParamInterface<Id
 
 TEST_P(IdleStretches, AreCheckedQuicklyToWhatEveryFrameComesTo) {
     Replay replay;
-    std::string problem;
-    ASSERT_EQ(read_replay_file((kReplayFolder + "failures_and_idle.replay").c_str(), replay, problem),
-              ReplayFile::kRead);
+    ASSERT_TRUE(read_kept_replay("failures_and_idle.replay", replay));
     GetParam().edit(replay);
     const Outcome quick = checked(replay);
     EXPECT_EQ(quick, every_frame(replay));
@@ -453,11 +457,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
 
+// The first two lines of a replay of this version: the games played for their
+// pace are dealt from seed 3, the files refused below from seed 7.
+const std::string kPaceHeader = "twinflip-replay 1 1.0\nseed 3\n";
+const std::string kHeader = "twinflip-replay 1 1.0\nseed 7\n";
+
 class ReplayPace : public ReplayGame {
 protected:
     // Plays a replay given as its events after a header, until the game ends.
     bool kept_pace(const std::string &events, uint32_t &parting_look) {
-        replay_ = parsed("twinflip-replay 1 1.0\nseed 3\n" + events);
+        replay_ = parsed(kPaceHeader + events);
         every_frame(replay_);
         return replay_kept_pace(parting_look);
     }
@@ -495,7 +504,7 @@ TEST_F(ReplayPace, TheGameStopsAtTheLookAfterTheReplayParts) {
     for (uint32_t look = 100; look < 1700000; look += 1000) {
         events += std::to_string(look) + " at " + std::to_string(10 + look / 1000 % 100) + " 20\n";
     }
-    const Replay replay = parsed("twinflip-replay 1 1.0\nseed 3\n" + events);
+    const Replay replay = parsed(kPaceHeader + events);
     ReplayCheck check;
     ASSERT_TRUE(check_replay(replay, check));
     EXPECT_FALSE(check.kept_pace);
@@ -509,10 +518,7 @@ TEST_F(ReplayPace, TheGameStopsAtTheLookAfterTheReplayParts) {
 // and the replay comes to the same game.
 TEST_F(ReplayPace, AtSpeedEveryRestIsTheGamesOwnDividedByTheSpeed) {
     Replay replay;
-    std::string problem;
-    ASSERT_EQ(
-        read_replay_file((kReplayFolder + "presses_in_flashes_and_verdicts.replay").c_str(), replay, problem),
-        ReplayFile::kRead);
+    ASSERT_TRUE(read_kept_replay("presses_in_flashes_and_verdicts.replay", replay));
     const Outcome at_own_pace = every_frame(replay);
     for (unsigned int speed : {2u, 8u, 16u}) {
         SCOPED_TRACE(testing::Message() << "speed " << speed);
@@ -546,7 +552,6 @@ TEST_P(HostileReplay, IsRefusedWithItsReason) {
     EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line: " << problem;
 }
 
-const std::string kHeader = "twinflip-replay 1 1.0\nseed 7\n";
 const std::string kStart = kHeader + "0 at 5 5\n";
 
 std::string random_bytes(unsigned int seed, size_t count) {

@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -19,6 +17,7 @@
 
 #include "sound/sound.h"
 #include "support/headless.h"
+#include "support/program.h"
 
 namespace {
 
@@ -46,11 +45,6 @@ std::vector<SoundFile> sound_files(bool music) {
 }
 
 std::string path_of(const char *name) { return std::string(TWINFLIP_SOUND_DIR) + "/" + name; }
-
-std::string file_bytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Through the game's reader: the library's, behind the game's check of the file.
 LoadedSample load(const char *name) { return LoadedSample(read_wav(path_of(name).c_str())); }
@@ -155,7 +149,7 @@ TEST(SoundFiles, TheThreeMusicLoopsDiffer) {
     const std::vector<SoundFile> music = sound_files(true);
     for (size_t a = 0; a < music.size(); a++) {
         for (size_t b = a + 1; b < music.size(); b++) {
-            EXPECT_NE(file_bytes(path_of(music[a].name)), file_bytes(path_of(music[b].name)))
+            EXPECT_NE(file_text(path_of(music[a].name)), file_text(path_of(music[b].name)))
                 << music[a].name << " and " << music[b].name;
         }
     }

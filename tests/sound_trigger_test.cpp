@@ -19,7 +19,6 @@ protected:
         HeadlessGame::SetUp();
         load_samples();
     }
-    void TearDown() override { HeadlessGame::TearDown(); }
 };
 
 TEST_F(SoundTriggers, TheSamplesLoadInOrderAndTheTitleIsSilent) {

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace {
@@ -72,39 +71,47 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"FourK", 3840, 2160, 4}, DesktopCase{"Huge", 10000, 10000, 4}),
     [](const auto &info) { return std::string(info.param.name); });
 
-class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {
-protected:
-    void TearDown() override {
-        screen = test_screen();
-        HeadlessGame::TearDown();
+// Paints the 640 by 480 picture in many colours, each pixel its own, in the
+// picture's colour depth.
+void paint_many_colours(BITMAP *picture) {
+    const int depth = bitmap_color_depth(picture);
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) {
+            putpixel(picture, x, y, makecol_depth(depth, (x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
+        }
     }
-};
+}
+
+// Every pixel of the window at the scale against the picture pixel it stands
+// for, both read with `read`; the first five that differ fail the test.
+template <typename Read>
+void expect_blocks_of_the_picture(BITMAP *picture, BITMAP *window, int scale, Read read) {
+    int wrong = 0;
+    for (int y = 0; y < 480 * scale && wrong < 5; y++) {
+        for (int x = 0; x < 640 * scale && wrong < 5; x++) {
+            const auto want = read(picture, x / scale, y / scale);
+            const auto got = read(window, x, y);
+            if (got != want) {
+                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") at scale " << scale << " is " << got
+                              << ", not " << want;
+                wrong++;
+            }
+        }
+    }
+}
+
+class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {};
 
 // A picture of many colours, each pixel its own, shown at the scale.
 TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
     const int scale = GetParam();
     use_window_scale(scale);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap(640 * scale, 480 * scale),
-                                                       destroy_bitmap);
+    const OwnedBitmap window(create_bitmap(640 * scale, 480 * scale));
     ASSERT_NE(window, nullptr);
     screen = window.get();
-    for (int y = 0; y < 480; y++) {
-        for (int x = 0; x < 640; x++) {
-            putpixel(buffer, x, y, makecol((x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
-        }
-    }
+    paint_many_colours(buffer);
     present();
-    int wrong = 0;
-    for (int y = 0; y < 480 * scale && wrong < 5; y++) {
-        for (int x = 0; x < 640 * scale && wrong < 5; x++) {
-            const Rgb want = pixel_at(buffer, x / scale, y / scale);
-            const Rgb got = pixel_at(screen, x, y);
-            if (got != want) {
-                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << got << ", not " << want;
-                wrong++;
-            }
-        }
-    }
+    expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresentAtScale, ::testing::Values(1, 2, 3, 4),
@@ -118,45 +125,25 @@ void PrintTo(const DepthCase &c, std::ostream *out) { *out << c.depth << " bpp a
 
 // The back buffer and the window at another colour depth, as on a desktop of
 // that depth; the game's own buffer is put back afterwards.
-class PresentAtDepth : public HeadlessGame, public ::testing::WithParamInterface<DepthCase> {
-protected:
-    void TearDown() override {
-        buffer = game_buffer;
-        screen = test_screen();
-        HeadlessGame::TearDown();
-    }
-    BITMAP *const game_buffer = buffer;
-};
+class PresentAtDepth : public HeadlessGame, public ::testing::WithParamInterface<DepthCase> {};
 
 // Every window pixel the very value of the picture pixel it stands for.
 TEST_P(PresentAtDepth, EveryPixelBecomesABlockOfTheSameValue) {
     const int depth = GetParam().depth;
     const int scale = GetParam().scale;
     use_window_scale(scale);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> picture(create_bitmap_ex(depth, 640, 480), destroy_bitmap);
-    std::unique_ptr<BITMAP, void (*)(BITMAP *)> window(create_bitmap_ex(depth, 640 * scale, 480 * scale),
-                                                       destroy_bitmap);
+    const OwnedBitmap picture(create_bitmap_ex(depth, 640, 480));
+    const OwnedBitmap window(create_bitmap_ex(depth, 640 * scale, 480 * scale));
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(window, nullptr);
     buffer = picture.get();
     screen = window.get();
-    for (int y = 0; y < 480; y++) {
-        for (int x = 0; x < 640; x++) {
-            putpixel(buffer, x, y, makecol_depth(depth, (x * 7 + y) % 256, (y * 3) % 256, (x ^ y) % 256));
-        }
-    }
+    paint_many_colours(buffer);
     present();
-    int wrong = 0;
-    for (int y = 0; y < 480 * scale && wrong < 5; y++) {
-        for (int x = 0; x < 640 * scale && wrong < 5; x++) {
-            const int want = getpixel(buffer, x / scale, y / scale);
-            const int got = getpixel(screen, x, y);
-            if (got != want) {
-                ADD_FAILURE() << "window pixel (" << x << ", " << y << ") is " << got << ", not " << want;
-                wrong++;
-            }
-        }
-    }
+    // Compared as the values they hold: read as Rgb, a 15 or 16 bpp pixel would
+    // be unpacked as if it were 32 bpp.
+    expect_blocks_of_the_picture(buffer, screen, scale,
+                                 [](BITMAP *bitmap, int x, int y) { return getpixel(bitmap, x, y); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PresentAtDepth,

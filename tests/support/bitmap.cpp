@@ -2,18 +2,17 @@
 // bitmap.cpp -- owning, painting and reading the headless tests' bitmaps.
 #include "support/bitmap.h"
 
-OwnedBitmap untouched_bitmap(int width, int height) {
-    OwnedBitmap bitmap(create_bitmap(width, height));
-    fill_untouched(bitmap.get());
-    return bitmap;
-}
+namespace {
+
+// The library's colour value for an Rgb, for drawing.
+int colour_of(const Rgb &rgb) { return makecol(rgb.r, rgb.g, rgb.b); }
+
+}  // namespace
 
 Rgb pixel_at(BITMAP *bitmap, int x, int y) {
     const int value = getpixel(bitmap, x, y);
     return {getr(value), getg(value), getb(value)};
 }
-
-int colour_of(const Rgb &rgb) { return makecol(rgb.r, rgb.g, rgb.b); }
 
 void fill_untouched(BITMAP *bitmap) { clear_to_color(bitmap, colour_of(kUntouched)); }
 

@@ -20,14 +20,8 @@ struct BitmapDeleter {
 };
 using OwnedBitmap = std::unique_ptr<BITMAP, BitmapDeleter>;
 
-// A memory bitmap of the given size in the library's colour depth, painted untouched.
-OwnedBitmap untouched_bitmap(int width, int height);
-
 // The colour of a pixel, whatever the bitmap's packing.
 Rgb pixel_at(BITMAP *bitmap, int x, int y);
-
-// The library's colour value for an Rgb, for drawing.
-int colour_of(const Rgb &rgb);
 
 void fill_untouched(BITMAP *bitmap);
 
@@ -36,7 +30,6 @@ void fill_untouched(BITMAP *bitmap);
 class PixelCheck {
 public:
     void expect(int x, int y, const Rgb &want, const Rgb &got);
-    int wrong() const { return wrong_; }
     ::testing::AssertionResult result() const;
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -16,11 +17,7 @@ extern char **environ;
 namespace {
 
 std::string read_and_remove(const std::string &path) {
-    std::string text;
-    {
-        std::ifstream in(path, std::ios::binary);
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    const std::string text = file_text(path);
     std::remove(path.c_str());
     return text;
 }
@@ -28,6 +25,20 @@ std::string read_and_remove(const std::string &path) {
 std::string name_of(const std::string &variable) { return variable.substr(0, variable.find('=')); }
 
 }  // namespace
+
+std::string file_text(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 ProgramRun run_program(const std::string &program, const std::vector<std::string> &arguments,
                        const std::vector<std::string> &environment, const std::string &out_path) {
