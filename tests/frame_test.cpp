@@ -11,6 +11,7 @@
 #include "render/pointer.h"
 #include "sound/sound.h"
 #include "support/headless.h"
+#include "support/player.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -368,6 +369,142 @@ TEST_F(Move, LandsOnTheHighlightedCellWhereverTheMouseGoesAfterwards) {
     expect_block_flipped(2, 1);
     EXPECT_EQ(movleft, 4);
 }
+
+// Presses at different places, timed against what the game waits through:
+// every move must land, and the pointer and highlight stand, where its press
+// was made, whatever the pointer did after it.
+struct PlaceStep {
+    Anchor anchor;  // the pause the step happens in (kFrame: the nth frame pause of the row)
+    int nth;
+    char what;  // 't' tap, 'p' press and hold, 'u' let go, 'r' hold the right button, 'm' move only
+    int x;      // where the pointer goes first, in the picture's pixels
+    int y;
+};
+
+PlaceStep tap(Anchor anchor, int nth, Centre cell) {
+    return {anchor, nth, 't', 10 + 32 * cell.column + 16, 10 + 32 * cell.row + 16};
+}
+PlaceStep step(Anchor anchor, int nth, char what, Centre cell) {
+    return {anchor, nth, what, 10 + 32 * cell.column + 16, 10 + 32 * cell.row + 16};
+}
+
+struct PlaceCase {
+    const char *name;
+    int budget;  // moves granted for the level the row plays
+    std::vector<PlaceStep> steps;
+    std::vector<Centre> moves;  // the cells moved on, in order, the next level included
+};
+
+std::ostream &operator<<(std::ostream &out, const PlaceCase &row) { return out << row.name; }
+
+class PressPlaces : public HeadlessGame, public ::testing::WithParamInterface<PlaceCase> {};
+
+TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
+    const PlaceCase &row = GetParam();
+    std::srand(5);
+    load_samples();
+    move_mouse(58, 58);
+    ASSERT_TRUE(run_frames(5));
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));  // the title start
+    hold_buttons(0);
+    ASSERT_TRUE(run_frames(1));
+    ASSERT_EQ(playing, 1);
+    ASSERT_EQ(NumCas, 6);
+    movleft = row.budget;
+
+    // Each move as the frame made it: the game's pointer, and whether the
+    // highlight stands on its cell in the picture being drawn.
+    std::vector<Centre> moved;
+    on_sound_call = [&](const std::string &call) {
+        if (call != "play change.wav once") {
+            return;
+        }
+        const Centre cell{cell_at(mx), cell_at(my)};
+        moved.push_back(cell);
+        EXPECT_EQ(pixel_at(buffer, 10 + 32 * cell.column, 10 + 32 * cell.row), (Rgb{255, 255, 0}))
+            << "no highlight on the cell of move " << moved.size();
+    };
+    long frame_pauses = 0;
+    long flashes = 0;
+    long verdicts = 0;
+    size_t next_step = 0;
+    on_pause = [&](unsigned int milliseconds) {
+        Anchor anchor = Anchor::kFrame;
+        long nth = 0;
+        if (milliseconds == 150) {
+            anchor = Anchor::kFlash;
+            nth = ++flashes;
+        } else if (milliseconds == 1500) {
+            anchor = Anchor::kVerdict;
+            nth = ++verdicts;
+        } else {
+            nth = ++frame_pauses;
+        }
+        for (; next_step < row.steps.size(); next_step++) {
+            const PlaceStep &next = row.steps[next_step];
+            if (next.anchor != anchor || next.nth != nth) {
+                break;
+            }
+            move_mouse(next.x, next.y);
+            switch (next.what) {
+                case 't':
+                    hold_buttons(mouse_b | 1);
+                    hold_buttons(mouse_b & ~1);
+                    break;
+                case 'p': hold_buttons(mouse_b | 1); break;
+                case 'u': hold_buttons(0); break;
+                case 'r': hold_buttons(mouse_b | 2); break;
+                default: break;
+            }
+        }
+        // By the next frame the pointer has gone far off the board.
+        if (milliseconds == kFramePause && mouse_b == 0) {
+            move_mouse(630, 470);
+        }
+    };
+    ASSERT_TRUE(run_frames(12));
+
+    ASSERT_EQ(next_step, row.steps.size()) << "the game never reached step " << next_step;
+    ASSERT_EQ(moved.size(), row.moves.size());
+    for (size_t i = 0; i < moved.size(); i++) {
+        EXPECT_EQ(moved[i].column, row.moves[i].column) << "move " << i + 1;
+        EXPECT_EQ(moved[i].row, row.moves[i].row) << "move " << i + 1;
+    }
+}
+
+constexpr Centre kA{1, 1};
+constexpr Centre kB{4, 2};
+constexpr Centre kC{2, 4};
+constexpr Centre kD{5, 5};
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PressPlaces,
+    ::testing::Values(
+        PlaceCase{"three_presses_between_two_frames", 4,
+                  {tap(Anchor::kFrame, 1, kA), tap(Anchor::kFrame, 1, kB), tap(Anchor::kFrame, 1, kC)}, {kA, kB, kC}},
+        PlaceCase{"a_level_played_in_one_burst", 3,
+                  {tap(Anchor::kFrame, 1, kA), tap(Anchor::kFrame, 1, kB), tap(Anchor::kFrame, 1, kC)}, {kA, kB, kC}},
+        PlaceCase{"two_presses_at_one_place_and_one_elsewhere", 4,
+                  {tap(Anchor::kFrame, 1, kA), tap(Anchor::kFrame, 1, kA), tap(Anchor::kFrame, 1, kD)}, {kA, kA, kD}},
+        PlaceCase{"presses_while_a_move_flashes", 4,
+                  {tap(Anchor::kFrame, 1, kA), tap(Anchor::kFlash, 1, kB), tap(Anchor::kFlash, 1, kC),
+                   tap(Anchor::kFlash, 2, kD)}, {kA, kB, kC, kD}},
+        PlaceCase{"presses_on_a_verdict_move_nowhere_and_the_next_lands_where_made", 1,
+                  {tap(Anchor::kFrame, 1, kA), tap(Anchor::kVerdict, 1, kB), tap(Anchor::kVerdict, 1, kC),
+                   tap(Anchor::kFrame, 3, kD)}, {kA, kD}},
+        PlaceCase{"a_held_press_moves_once_where_it_began", 4,
+                  {step(Anchor::kFrame, 1, 'p', kA), step(Anchor::kFrame, 2, 'm', kB),
+                   step(Anchor::kFrame, 3, 'm', kC), step(Anchor::kFrame, 4, 'u', kC)}, {kA}},
+        PlaceCase{"a_press_beside_the_right_button_moves_where_it_began", 4,
+                  {step(Anchor::kFrame, 1, 'r', kD), step(Anchor::kFrame, 1, 'p', kB),
+                   step(Anchor::kFrame, 1, 'm', kC), step(Anchor::kFrame, 3, 'u', kC)}, {kB}},
+        PlaceCase{"a_held_button_moves_no_more_and_the_next_press_lands_where_made", 4,
+                  {step(Anchor::kFrame, 1, 'p', kA), step(Anchor::kFrame, 2, 'm', kB),
+                   step(Anchor::kFrame, 3, 'u', kB), tap(Anchor::kFrame, 4, kC)}, {kA, kC}}),
+    [](const auto &info) { return std::string(info.param.name); });
+// clang-format on
 
 struct CellCase {
     int position;

@@ -150,6 +150,7 @@ enum class Style {
     kMixed,        // every third level missed
     kHoldAcross,   // the last move's press held through the verdict into the next level
     kTaps,         // every move a tap between two frames
+    kBursts,       // each level's moves tapped all at once between two frames, each at its own block
     kQuitMidGame,  // Esc during level 60: the game ends before the closing screen
 };
 
@@ -194,6 +195,12 @@ protected:
             const bool miss = style == Style::kFailAll || (style == Style::kMixed && shown % 3 == 0);
             const std::vector<Centre> moves = miss ? failing_moves(movleft) : solving_moves(movleft);
             ASSERT_EQ(static_cast<int>(moves.size()), movleft);
+            if (style == Style::kBursts) {
+                if (!burst(moves)) {
+                    return;
+                }
+                continue;
+            }
             for (size_t i = 0; i < moves.size(); i++) {
                 // The pointer wanders a little, so the file holds more than clicks.
                 move_mouse(20 + 37 * (wander % 7), 30 + 23 * (wander % 5));
@@ -206,6 +213,18 @@ protected:
                 }
             }
         }
+    }
+
+    // Taps every move at its own block between two frames, the pointer left
+    // elsewhere, then lets the game take them one a frame.
+    static bool burst(const std::vector<Centre> &moves) {
+        for (const Centre &cell : moves) {
+            move_mouse(10 + 32 * cell.column + 16, 10 + 32 * cell.row + 16);
+            hold_buttons(1);
+            hold_buttons(0);
+        }
+        move_mouse(300, 200);
+        return run_frames(static_cast<int>(moves.size()) + 1);
     }
 
     static bool make_move(Style style, Centre cell, bool last) {
@@ -235,6 +254,10 @@ TEST_P(Replays, PlayBackTheGameExactlyAndRecordTheSameFile) {
         ASSERT_TRUE(played.finished);
         ASSERT_EQ(played.pattern_numbers.size(), 50 * 1 + 50 * 2 + 51u);
     }
+    if (GetParam().style == Style::kBursts) {
+        // Every press of a burst moved on its own block.
+        EXPECT_EQ(played.failures, 0);
+    }
     const Replay recorded = parsed(recorded_text);
     EXPECT_EQ(recorded.seed, GetParam().seed);
     // Well under a megabyte for a whole game.
@@ -256,6 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordedGame{"failing_every_third_level", Style::kMixed, 23},
                       RecordedGame{"holding_the_button_across_levels", Style::kHoldAcross, 24},
                       RecordedGame{"tapping_between_frames", Style::kTaps, 25},
+                      RecordedGame{"tapping_each_level_in_one_burst", Style::kBursts, 27},
                       RecordedGame{"leaving_with_esc_at_level_60", Style::kQuitMidGame, 26}),
     [](const auto &info) { return std::string(info.param.name); });
 

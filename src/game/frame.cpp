@@ -33,16 +33,19 @@ void title_frame() {
     }
 }
 
-void play_frame() {
+// `move`: whether this frame takes a press, asked before the pointer was
+// drawn.
+void play_frame(bool move) {
     ongame = 1;
     if (timer > 0) {
         timer--;
     }
-    if (!take_move_click()) {
+    if (!move) {
         return;
     }
     play_click();
-    // The cell this frame highlighted: the mouse may have moved since.
+    // The cell this frame highlighted, where the press was made: the mouse
+    // may have moved since.
     vuelta(cell_at(mx), cell_at(my));
     movleft--;
     if (movleft == 0) {
@@ -89,6 +92,9 @@ bool run_frame() {
         return false;
     }
     open_latch_when_idle();
+    // Which press this frame takes settles where the pointer is: a move is
+    // made, and shown, where its press was made.
+    const bool move = playing == 1 && take_move_click();
 
     clear_bitmap(buffer);
     create_table();
@@ -97,7 +103,7 @@ bool run_frame() {
     if (playing == 0) {
         title_frame();
     } else {
-        play_frame();
+        play_frame(move);
     }
     if (all_levels_played()) {
         closing_screen();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <mutex>
 
 int32_t mouseclic;
@@ -22,13 +23,27 @@ namespace {
 // so mouse_b alone cannot tell the frame whether a press it sees held has been
 // counted yet. The frame therefore reads the left button only from here, in a
 // copy taken under the lock, where a press and its count always agree.
+// Every press also keeps the place it was made, in the window's own pixels,
+// as the library had them when it reported the press: the move it makes
+// lands there, wherever the pointer has gone by the frame that takes it.
+struct PressPlace {
+    int32_t x;
+    int32_t y;
+};
 struct MouseReport {
     bool left_held;
     uint32_t lone_presses;         // left presses begun with no other button held
     uint32_t accompanied_presses;  // left presses begun while another button was held
+    PressPlace accompanied_place;  // where the latest of those began
 };
 std::mutex report_lock;
 MouseReport report;
+// Where the latest lone presses began, press n at n % kKeptPlaces, under the
+// same lock. A level grants at most four moves and drops every press at its
+// end, so only a flood of presses in one flash outruns these; a press whose
+// place has been written over moves where the pointer is.
+constexpr uint32_t kKeptPlaces = 64;
+PressPlace lone_places[kKeptPlaces];
 
 // How many of the presses counted above the game has used or dropped. Only
 // the game's thread touches these; counts wrap around together.
@@ -38,6 +53,16 @@ uint32_t accompanied_presses_used;
 MouseReport read_report() {
     const std::lock_guard<std::mutex> hold(report_lock);
     return report;
+}
+
+// Where lone press number `press` began, if its place is still kept.
+bool lone_press_place(uint32_t press, PressPlace &place) {
+    const std::lock_guard<std::mutex> hold(report_lock);
+    if (report.lone_presses - press > kKeptPlaces) {
+        return false;
+    }
+    place = lone_places[press % kKeptPlaces];
+    return true;
 }
 
 void use_every_press(const MouseReport &now) {
@@ -57,6 +82,12 @@ uint32_t this_look() { return look_number - 1; }
 
 // Whether the player asked to leave at this look, settled when it began.
 bool leaving;
+
+// Where the press this look's move takes was made, in the picture's pixels:
+// the pointer of this look. Cleared as each look begins.
+bool pressed_this_look;
+int32_t pressed_x;
+int32_t pressed_y;
 
 // The files the game is recorded into (the one the player named, and the
 // one kept in the player's history), and the pointer as last written.
@@ -137,6 +168,15 @@ bool take_replayed(ReplayEvent::Kind kind, ReplayEvent *taken = nullptr) {
     return true;
 }
 
+// The replay's pointer at this look, if it moved there.
+void take_replayed_pointer() {
+    ReplayEvent moved{};
+    if (take_replayed(ReplayEvent::kPointer, &moved)) {
+        replayed_x = moved.x;
+        replayed_y = moved.y;
+    }
+}
+
 // A click of the replay's: used as a click of the mouse would be.
 bool take_replayed_click() {
     if (!take_replayed(ReplayEvent::kClick)) {
@@ -153,6 +193,7 @@ void reset_input() {
     {
         const std::lock_guard<std::mutex> hold(report_lock);
         report = MouseReport{};
+        std::fill(std::begin(lone_places), std::end(lone_places), PressPlace{});
     }
     lone_presses_used = 0;
     accompanied_presses_used = 0;
@@ -160,6 +201,9 @@ void reset_input() {
     close_button_pressed = false;
     look_number = 0;
     leaving = false;
+    pressed_this_look = false;
+    pressed_x = 0;
+    pressed_y = 0;
     replay = nullptr;
     next_event = 0;
     replay_parted = false;
@@ -241,8 +285,10 @@ bool finish_recording(FILE *file) {
 }
 
 void note_mouse_event(int flags) {
-    // mouse_b already holds this event's buttons.
+    // mouse_b, mouse_x and mouse_y already hold this event's buttons and
+    // place.
     const bool another_button_held = (mouse_b & ~1) != 0;
+    const PressPlace place{mouse_x, mouse_y};
     const std::lock_guard<std::mutex> hold(report_lock);
     // The game's thread and the input thread can both pass on one change;
     // a second report of a press already held is the same press.
@@ -250,7 +296,9 @@ void note_mouse_event(int flags) {
         report.left_held = true;
         if (another_button_held) {
             report.accompanied_presses++;
+            report.accompanied_place = place;
         } else {
+            lone_places[report.lone_presses % kKeptPlaces] = place;
             report.lone_presses++;
         }
     }
@@ -263,6 +311,7 @@ void request_quit() { close_button_pressed = true; }
 
 void next_look() {
     look_number++;
+    pressed_this_look = false;
     leaving = key[KEY_ESC] || close_button_pressed;
     if (replay != nullptr) {
         // A replay whose events are all played has nothing more to show, and
@@ -280,13 +329,12 @@ bool quit_requested() { return leaving; }
 
 void read_pointer(int32_t &x, int32_t &y) {
     if (replay != nullptr) {
-        ReplayEvent moved{};
-        if (take_replayed(ReplayEvent::kPointer, &moved)) {
-            replayed_x = moved.x;
-            replayed_y = moved.y;
-        }
+        take_replayed_pointer();
         x = replayed_x;
         y = replayed_y;
+    } else if (pressed_this_look) {
+        x = pressed_x;
+        y = pressed_y;
     } else {
         // Where the system pointer last was in the window, in the picture's
         // own pixels, whatever the window's scale: replays hold these.
@@ -324,20 +372,35 @@ bool take_start_click(bool may_start) {
 
 bool take_move_click() {
     if (replay != nullptr) {
+        // The replay's click lands where its pointer is at this look, which
+        // comes before the click.
+        take_replayed_pointer();
+        record_pointer(this_look(), replayed_x, replayed_y);
         return take_replayed_click();
     }
     const MouseReport now = read_report();
+    // A held button moves where the pointer is now.
+    PressPlace place{mouse_x, mouse_y};
     bool move;
     if (now.lone_presses != lone_presses_used) {
+        lone_press_place(lone_presses_used, place);
         lone_presses_used++;
         move = true;
+    } else if (mouseclic == 0 && now.accompanied_presses != accompanied_presses_used) {
+        place = now.accompanied_place;
+        move = true;
     } else {
-        move = mouseclic == 0 && (now.accompanied_presses != accompanied_presses_used || now.left_held);
+        move = mouseclic == 0 && now.left_held;
     }
     // A press begun beside another button is looked at once, like a held one.
     accompanied_presses_used = now.accompanied_presses;
     if (move) {
         mouseclic = 1;
+        pressed_this_look = true;
+        pressed_x = picture_position(place.x, kScreenWidth);
+        pressed_y = picture_position(place.y, kScreenHeight);
+        // The place before the click, as a replay reads them.
+        record_pointer(this_look(), pressed_x, pressed_y);
         record(ReplayEvent::kClick);
     }
     return move;

@@ -57,7 +57,9 @@ bool finish_recording(FILE *file);
 
 // The library's mouse callback. It runs on the library's input thread and
 // counts every left press as it begins, so that none is lost between two
-// frames and none is used twice.
+// frames and none is used twice, with the place it began: mouse_x and
+// mouse_y as they stand when it is called (the library sets them, and the
+// buttons, before calling it).
 void note_mouse_event(int flags);
 
 // The library's close-button callback: leaving, as with Esc.
@@ -72,9 +74,10 @@ void next_look();
 // Whether the player asked to leave at this look.
 bool quit_requested();
 
-// The pointer's position in the picture this look: where the system pointer
-// last was inside the window, or where the replay puts it. The game never
-// moves the system pointer; it only reads it.
+// The pointer's position in the picture this look: where the press this
+// look's move takes was made, or else where the system pointer last was
+// inside the window; or where the replay puts it. The game never moves the
+// system pointer; it only reads it.
 void read_pointer(int32_t &x, int32_t &y);
 
 // The frame's latch step: opens the latch when no mouse button is held.
@@ -87,11 +90,13 @@ void open_latch_when_idle();
 // the starting press makes no move.
 bool take_start_click(bool may_start);
 
-// The play click test: true when this frame makes a move, and then the latch
-// is closed. Every left press begun on its own makes one move, the oldest
-// first, one a frame, even when it began while the last move flashed and
-// whether or not it is still held. A press begun while another button was
-// held, or a held button, moves only through an open latch.
+// The play click test, asked before the pointer is read: true when this
+// frame makes a move, and then the latch is closed and this look's pointer is
+// where the press was made (where the pointer is, for a held button). Every
+// left press begun on its own makes one move, the oldest first, one a frame,
+// even when it began while the last move flashed and whether or not it is
+// still held. A press begun while another button was held, or a held button,
+// moves only through an open latch.
 bool take_move_click();
 
 // After a level's last move: closes the latch and drops every press begun so
