@@ -289,6 +289,22 @@ TEST_F(Frame, EscOnTheFirstFrameLeavesBeforeAnythingIsDrawn) {
     EXPECT_EQ(paused_ms, 0u);
 }
 
+TEST_F(Frame, AnEscTapLetGoBeforeTheNextFrameLeaves) {
+    ASSERT_TRUE(run_frames(3));
+    // The library's keyboard thread: down, then up, between two frames;
+    // key[] never shows it held.
+    note_key_event(KEY_ESC);
+    note_key_event(KEY_ESC | 0x80);
+    EXPECT_FALSE(run_frames(1));
+    EXPECT_TRUE(quit_requested());
+}
+
+TEST_F(Frame, OnlyEscLeaves) {
+    note_key_event(KEY_ENTER);
+    note_key_event(KEY_ESC | 0x80);  // a release whose press came before the game
+    EXPECT_TRUE(run_frames(2));
+}
+
 TEST_F(Frame, TheCloseButtonLeavesLikeEsc) {
     ASSERT_TRUE(run_frames(3));
     request_quit();

@@ -73,6 +73,11 @@ void use_every_press(const MouseReport &now) {
 // Set by the library's window thread when the close button is pressed.
 std::atomic<bool> close_button_pressed{false};
 
+// Presses of Esc the keyboard callback has counted, and how many of them the
+// game has looked at (only the game's thread touches that one).
+std::atomic<uint32_t> esc_presses{0};
+uint32_t esc_presses_seen;
+
 // The game's looks at the player so far, one a frame and one a wait of the
 // closing screen: the one being answered is look_number - 1. Replays and
 // recordings count in them. Only next_look moves it on.
@@ -199,6 +204,8 @@ void reset_input() {
     accompanied_presses_used = 0;
     mouseclic = 1;  // a button already held at start does nothing
     close_button_pressed = false;
+    esc_presses = 0;
+    esc_presses_seen = 0;
     look_number = 0;
     leaving = false;
     pressed_this_look = false;
@@ -307,12 +314,21 @@ void note_mouse_event(int flags) {
     }
 }
 
+void note_key_event(int scancode) {
+    if (scancode == KEY_ESC) {
+        esc_presses++;
+    }
+}
+
 void request_quit() { close_button_pressed = true; }
 
 void next_look() {
     look_number++;
     pressed_this_look = false;
-    leaving = key[KEY_ESC] || close_button_pressed;
+    const uint32_t esc_now = esc_presses;
+    const bool esc_pressed = esc_now != esc_presses_seen;
+    esc_presses_seen = esc_now;
+    leaving = key[KEY_ESC] || esc_pressed || close_button_pressed;
     if (replay != nullptr) {
         // A replay whose events are all played has nothing more to show, and
         // one that has parted from the game shows nothing true any more.

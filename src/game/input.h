@@ -62,13 +62,19 @@ bool finish_recording(FILE *file);
 // buttons, before calling it).
 void note_mouse_event(int flags);
 
+// The library's low-level keyboard callback, on its input thread: counts
+// every press of Esc as it begins (the scancode without its release bit), so
+// that a tap let go before the next look still leaves.
+void note_key_event(int scancode);
+
 // The library's close-button callback: leaving, as with Esc.
 void request_quit();
 
 // The game looks at the player once more: a frame begins, or the closing
 // screen waits once more. Looks are what replays count in. Whether the player
 // asks to leave is settled here, once a look: Esc held now, or the window's
-// close button pressed at any time since start-up.
+// close button pressed at any time since start-up, or Esc pressed since the
+// last look even if already let go.
 void next_look();
 
 // Whether the player asked to leave at this look.

@@ -186,10 +186,16 @@ TEST_F(Play, TapBetweenFramesMakesAMove) {
     EXPECT_TRUE(wait_until([&] { return game_stdout() == "00"; }, 30));
 }
 
+enum class Leave {
+    kEscHeld,  // Esc held over a frame or more
+    kEscTap,   // Esc down and up again at once, between two frames
+    kClose,    // the window system's close request
+};
+
 struct LeaveCase {
     const char *name;
     bool in_play;
-    bool by_escape;  // else the window system's close request
+    Leave how;
 };
 void PrintTo(const LeaveCase &c, std::ostream *out) { *out << c.name; }
 
@@ -200,10 +206,13 @@ TEST_P(Leaving, EndsTheGameWithStatus0) {
         start_first_level();
         ASSERT_EQ(game_stdout(), "0");
     }
-    if (GetParam().by_escape) {
-        press_escape();
-    } else {
-        send_close_request();
+    switch (GetParam().how) {
+        case Leave::kEscHeld: press_escape(); break;
+        case Leave::kEscTap:
+            // One xdotool run: the key is up again well within a millisecond.
+            xdotool({"windowfocus", std::to_string(window_), "keydown", "Escape", "keyup", "Escape"});
+            break;
+        case Leave::kClose: send_close_request(); break;
     }
     const std::optional<int> status = wait_for_exit(30);
     ASSERT_TRUE(status.has_value()) << "the game did not end";
@@ -212,10 +221,12 @@ TEST_P(Leaving, EndsTheGameWithStatus0) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, Leaving,
-                         testing::Values(LeaveCase{"EscOnTitle", false, true},
-                                         LeaveCase{"EscInPlay", true, true},
-                                         LeaveCase{"CloseOnTitle", false, false},
-                                         LeaveCase{"CloseInPlay", true, false}),
+                         testing::Values(LeaveCase{"EscOnTitle", false, Leave::kEscHeld},
+                                         LeaveCase{"EscInPlay", true, Leave::kEscHeld},
+                                         LeaveCase{"EscTapOnTitle", false, Leave::kEscTap},
+                                         LeaveCase{"EscTapInPlay", true, Leave::kEscTap},
+                                         LeaveCase{"CloseOnTitle", false, Leave::kClose},
+                                         LeaveCase{"CloseInPlay", true, Leave::kClose}),
                          [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
 
 }  // namespace
