@@ -12,6 +12,7 @@
 #include "system_pointer.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
 #include <xalleg.h>
 
 #include <cerrno>
@@ -163,6 +164,56 @@ void close_recording() {
     }
 }
 
+// The desktop's size, 0 by 0 when the library cannot tell.
+void desktop_size(int &width, int &height) {
+    if (get_desktop_resolution(&width, &height) != 0) {
+        width = height = 0;
+    }
+}
+
+// A scale the player named is used even when its window is larger than the
+// screen (a player may know better, a second screen say), with a word.
+void warn_of_a_window_larger_than_the_screen() {
+    int desktop_width = 0;
+    int desktop_height = 0;
+    desktop_size(desktop_width, desktop_height);
+    const int width = kScreenWidth * window_scale;
+    const int height = kScreenHeight * window_scale;
+    if (desktop_width > 0 && desktop_height > 0 && (width > desktop_width || height > desktop_height)) {
+        std::fprintf(stderr,
+                     "twinflip: the window at scale %d, %d by %d, is larger than the screen, %d by %d; "
+                     "--scale auto would pick %d\n",
+                     window_scale, width, height, desktop_width, desktop_height,
+                     scale_to_fit(desktop_width, desktop_height));
+    }
+}
+
+// The library knows where the system pointer is only once it moves over the
+// window; until then the game's pointer would wait at the board's corner.
+// So the pointer is asked for once, as the window opens, and the library
+// told where it is when it is over the window. The system pointer itself is
+// never moved.
+void start_where_the_system_pointer_is() {
+    _xwin_lock(nullptr);
+    ::Window root = 0;
+    ::Window child = 0;
+    int root_x = 0;
+    int root_y = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int buttons = 0;
+    const bool on_this_screen =
+        _xwin.display != nullptr && _xwin.window != 0 &&
+        XQueryPointer(_xwin.display, _xwin.window, &root, &child, &root_x, &root_y, &x, &y, &buttons) != 0;
+    if (on_this_screen && x >= 0 && y >= 0 && x < kScreenWidth * window_scale &&
+        y < kScreenHeight * window_scale) {
+        _mouse_x = x;
+        _mouse_y = y;
+        _handle_mouse_input();
+    }
+    _xwin_unlock(nullptr);
+}
+
 }  // namespace
 
 void init() {
@@ -185,10 +236,10 @@ void init() {
     if (scale_to_the_desktop) {
         int desktop_width = 0;
         int desktop_height = 0;
-        if (get_desktop_resolution(&desktop_width, &desktop_height) != 0) {
-            desktop_width = desktop_height = 0;
-        }
+        desktop_size(desktop_width, desktop_height);
         use_window_scale(scale_to_fit(desktop_width, desktop_height));
+    } else {
+        warn_of_a_window_larger_than_the_screen();
     }
     const int depth = desktop_color_depth();
     set_color_depth(depth != 0 ? depth : 32);
@@ -209,7 +260,9 @@ void init() {
         give_up("cannot install the mouse", EXIT_FAILURE);
     }
     let_the_system_pointer_go();
+    start_where_the_system_pointer_is();
     mouse_callback = note_mouse_event;
+    keyboard_lowlevel_callback = note_key_event;
     set_close_button_callback(request_quit);
     // Without a sound device the game simply plays in silence.
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
@@ -243,7 +296,9 @@ int main(int argc, char **argv) {
     keeping_history = !showing_replay && !line.has("--no-history");
     if (showing_replay) {
         // Nobody should take a replay for a game being played.
-        window_title = std::string("twinflip: replay of ") + line.value("--replay");
+        // The file's name alone: a folder's path would crowd the title bar.
+        const std::string path = line.value("--replay");
+        window_title = "twinflip: replay of " + path.substr(path.find_last_of('/') + 1);
         if (game_speed > 1) {
             window_title += " at " + std::to_string(game_speed) + " times speed";
         }

@@ -183,7 +183,7 @@ void GameWindow::launch(const std::vector<std::string> &arguments, const std::st
     }
     // A player's pointer is over the window they play in; the X server
     // starts it in the middle of its screen, which may lie outside.
-    if (window_ != 0) {
+    if (window_ != 0 && pointer_to_the_middle_) {
         move_pointer_to({320, 240});
     }
 }

@@ -158,6 +158,10 @@ protected:
     int desktop_height_ = 1536;
     // Window pixels to a picture pixel, found when the window shows.
     int scale_ = 1;
+    // Whether launch() puts the system pointer over the window's middle once
+    // it shows, as a player's pointer is over the window they play in;
+    // unless a test sets where it is before the game starts.
+    bool pointer_to_the_middle_ = true;
 
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<Scratch> scratch_;

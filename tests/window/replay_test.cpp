@@ -3,8 +3,8 @@
 // player's history as well, byte for byte the file asked for; the verifier
 // reads the same levels and score off the file as the screen showed; the
 // replay in the window deals the same boards, whatever the mouse does
-// meanwhile, says in its title that it is a replay, goes faster when asked,
-// and is not kept again.
+// meanwhile, says in its title that it is a replay and of which file, goes
+// faster when asked, and is not kept again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,10 +118,11 @@ TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
     EXPECT_EQ(game_stdout(), played_output);
 
-    // Eight times faster, named in its title, to the same end.
+    // Eight times faster, named in its title by the file's name alone, which
+    // a title bar has room for, to the same end.
     write_file(scratch_->path("stdout.txt"), "");
     launch({"--replay", replay_file(), "--speed", "8"}, "", false);
-    EXPECT_EQ(window_facts().title, "twinflip: replay of " + replay_file() + " at 8 times speed");
+    EXPECT_EQ(window_facts().title, "twinflip: replay of game.replay at 8 times speed");
     EXPECT_EQ(wait_for_exit(), 0) << game_stderr();
     EXPECT_EQ(game_stdout(), played_output);
     EXPECT_EQ(kept_games().size(), 1u) << "a replay shown was kept again";

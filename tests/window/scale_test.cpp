@@ -3,6 +3,7 @@
 // in a window N times as wide and tall that says so to a window manager; the
 // scale that fits the desktop; and a game played at a scale that replays
 // without a window to what its screen showed.
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,47 @@ INSTANTIATE_TEST_SUITE_P(Desktops, AutoScale,
                          testing::Values(Desktop{"Desktop1024x768", 1024, 768, 1},
                                          Desktop{"Desktop2560x1440", 2560, 1440, 2}),
                          [](const testing::TestParamInfo<Desktop> &info) { return info.param.name; });
+
+// A scale the player names is used even when its window is larger than the
+// screen, with one line on standard error that says so and names the scale
+// --scale auto would pick; a window that fits is not remarked on.
+class NamedScale : public GameWindow {
+protected:
+    NamedScale() {
+        desktop_width_ = 1024;
+        desktop_height_ = 768;
+    }
+};
+
+TEST_F(NamedScale, LargerThanTheScreenIsUsedWithOneLineSaid) {
+    // The screen cannot show the window whole, so its picture is not read.
+    launch({"--scale", "3"}, "", false);
+    const WindowFacts window = window_facts();
+    EXPECT_EQ(window.width, 1920);
+    EXPECT_EQ(window.height, 1440);
+    // The game plays on in it: a while later it still runs and leaves when
+    // asked.
+    sleep_ms(1000);
+    send_close_request();
+    ASSERT_EQ(wait_for_exit(), 0) << game_stderr();
+    std::string said;
+    std::istringstream err(game_stderr());
+    for (std::string line; std::getline(err, line);) {
+        if (line.rfind("twinflip:", 0) == 0) {
+            said += line + "\n";
+        }
+    }
+    EXPECT_EQ(said,
+              "twinflip: the window at scale 3, 1920 by 1440, is larger than the screen, 1024 by 768; "
+              "--scale auto would pick 1\n");
+}
+
+TEST_F(NamedScale, ThatFitsIsNotRemarkedOn) {
+    launch({"--scale", "1"});
+    press_escape();
+    ASSERT_EQ(wait_for_exit(), 0);
+    EXPECT_EQ(game_stderr().find("twinflip:"), std::string::npos) << game_stderr();
+}
 
 // Two levels played at scale 2 and left with Esc: the organisers' tool,
 // without a window, reads the levels and the score the screen showed.

@@ -2,7 +2,8 @@
 // The system pointer as on any desktop: the game reads where the player has
 // it and never moves it. Over the play board the game's pointer is exactly
 // under it, elsewhere in the window the game's waits at the board's nearest
-// point, and out of the window the game no longer follows; at scale 1 and 2.
+// point, and out of the window the game no longer follows; at start-up it is
+// where the system pointer already is; at scale 1 and 2.
 #include <algorithm>
 #include <cstdlib>
 
@@ -153,7 +154,27 @@ TEST_P(LargestBoard, TheGamesPointerAndAPressFollowTheSystemPointer) {
     EXPECT_EQ(play_cells(after.boards), play_cells(before.boards) ^ puzzle::block(8, move));
 }
 
+// The system pointer already over the window's place as the game starts,
+// and not moved after: the game's pointer shows under it from the first
+// frames on, not at the board's corner. The window opens at the screen's
+// top left, as the harness's X server has no window manager.
+class PointerAtStartUp : public GameWindow, public testing::WithParamInterface<int> {};
+
+TEST_P(PointerAtStartUp, IsWhereTheSystemPointerIs) {
+    const int scale = GetParam();
+    const Point picture{77, 91};  // over cell (2, 2) of the title's board
+    pointer_to_the_middle_ = false;
+    xdotool({"mousemove", std::to_string(picture.x * scale + scale / 2),
+             std::to_string(picture.y * scale + scale / 2)});
+    launch({"--scale", std::to_string(scale)});
+    ASSERT_EQ(scale_, scale);
+    ASSERT_EQ(system_pointer(), (Point{picture.x * scale + scale / 2, picture.y * scale + scale / 2}))
+        << "the window did not open at the screen's top left";
+    EXPECT_TRUE(shows_pointer(picture, {2, 2}, 4));
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, SystemPointer, testing::Values(1, 2), scale_name);
+INSTANTIATE_TEST_SUITE_P(Scales, PointerAtStartUp, testing::Values(1, 2), scale_name);
 INSTANTIATE_TEST_SUITE_P(Scales, LargestBoard, testing::Values(1), scale_name);
 
 }  // namespace
