@@ -227,18 +227,21 @@ TEST_P(ReadAsANewcomer, EveryOptionItShowsIsOneTheProgramKnows) {
 }
 
 // The commands of the code blocks that run as they stand, run without a
-// display as a player types them once the game is installed: a command that
-// plays gets as far as opening the window; every other one answers and
-// succeeds.
+// display as a player types them once the game is installed, or from the
+// build folder (build/bin/twinflip) before: a command that plays gets as far
+// as opening the window; every other one answers and succeeds.
 TEST_P(ReadAsANewcomer, EveryCommandShownWholeRuns) {
     const std::string data = testing::TempDir() + "twinflip-documents-data";
     for (const std::string &shown : code_block_lines(text())) {
         const std::vector<std::string> words = words_of(shown);
-        if (words.empty() || (words[0] != "twinflip" && words[0] != "twinflip-code")) continue;
+        if (words.empty()) continue;
+        std::string name = words[0];
+        if (name.rfind("build/bin/", 0) == 0) name = name.substr(10);
+        if (name != "twinflip" && name != "twinflip-code") continue;
         const std::vector<std::string> arguments(words.begin() + 1, words.end());
         if (!runs_as_shown(arguments)) continue;
         const ProgramRun run =
-            run_program(words[0] == "twinflip" ? kGame : kVerifier, arguments, {"XDG_DATA_HOME=" + data});
+            run_program(name == "twinflip" ? kGame : kVerifier, arguments, {"XDG_DATA_HOME=" + data});
         const bool opened_a_window = run.err.find("cannot open a display") != std::string::npos;
         EXPECT_TRUE(run.status == 0 || opened_a_window)
             << "`" << shown << "` exits " << run.status << ": " << run.err;
