@@ -114,7 +114,7 @@ scale_of() { case "$1" in *@*) echo "${1#*@}" ;; *) echo 1 ;; esac; }
 program_command() {
     local scale
     scale="$(scale_of "$1")"
-    dir="$build/share/twinflip"
+    dir="$build/share/twinflip/sounds"
     case "$(name_of "$1")" in
         twinflip) cmd=("$build/bin/twinflip" --scale "$scale") ;;
         floor) cmd=("$build/bench/measure/twinflip-floor" "$scale") ;;

@@ -61,8 +61,12 @@ check_tree() {
     for program in twinflip twinflip-code; do
         [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing or not executable"
     done
+    # The player's games and scores are kept in share/twinflip too (with
+    # --prefix ~/.local): nothing installed lies there but the sound folder.
+    strays="$(find "$root/share/twinflip" -mindepth 1 -maxdepth 1 ! -name sounds)"
+    [ -z "$strays" ] || fail "installed beside the player's data in $root/share/twinflip: $strays"
     for sound in $sounds; do
-        file="$root/share/twinflip/$sound"
+        file="$root/share/twinflip/sounds/$sound"
         if [ ! -f "$file" ]; then
             fail "$file is missing"
         elif [ "$(head -c 4 "$file")" != RIFF ]; then
@@ -88,8 +92,8 @@ check_tree() {
         [ "$exec_line" = "$prefix/bin/twinflip --scale auto" ] ||
             fail "$entry starts '$exec_line', not $prefix/bin/twinflip --scale auto"
         path="$(sed -n 's/^Path=//p' "$entry")"
-        [ "$path" = "$prefix/share/twinflip" ] ||
-            fail "$entry starts the game in '$path', not $prefix/share/twinflip where the sounds are"
+        [ "$path" = "$prefix/share/twinflip/sounds" ] ||
+            fail "$entry starts the game in '$path', not $prefix/share/twinflip/sounds where the sounds are"
         icon_name="$(sed -n 's/^Icon=//p' "$entry")"
         [ -f "$root/share/icons/hicolor/48x48/apps/$icon_name.png" ] ||
             fail "$entry names icon '$icon_name', which was not installed"

@@ -70,7 +70,7 @@ awk '$6 !~ /\/$/ { print $6 }' "$work/contents" | sort >"$work/files"
         echo "./usr/share/man/man6/$program.6.gz"
     done
     for sound in musica.wav musica2.wav musica3.wav change.wav ok.wav fail.wav; do
-        echo "./usr/share/games/twinflip/$sound"
+        echo "./usr/share/games/twinflip/sounds/$sound"
     done
     for size in 16 32 48 64 128; do
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/twinflip.png"
@@ -109,7 +109,7 @@ exec_line="$(sed -n 's/^Exec=//p' "$entry")"
 program="${exec_line% --scale auto}"
 folder="$(sed -n 's/^Path=//p' "$entry")"
 [ "$exec_line" = "/usr/games/twinflip --scale auto" ] || fail "the entry starts '$exec_line'"
-[ "$folder" = /usr/share/games/twinflip ] || fail "the entry starts the game in '$folder'"
+[ "$folder" = /usr/share/games/twinflip/sounds ] || fail "the entry starts the game in '$folder'"
 play_first_moments desktop-entry "$root$program" "$root$folder"
 mkdir "$work/empty"
 play_first_moments package-from-elsewhere "$root$program" "$work/empty"
