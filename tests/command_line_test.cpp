@@ -129,7 +129,7 @@ const RunCase kRuns[] = {
     {"VerifierFinishedReplayAndAnotherScore", kVerifier, {"--replay", kReplays + "solved.replay", "TcAL2HnaBkvE"}, 1,
      "game version: 1.0\n", false, "'TcAL2HnaBkvE' carries 270589, but replay '"},
     {"VerifierUnfinishedReplay", kVerifier, {"--replay", kReplays + "left_with_esc.replay"}, 1,
-     "game version: 1.0\nlevels played: 3\nscore: 0\ncode: none: ", false,
+     "game version: 1.0\nlevels played: 3\nscore: 0\ncode: none\n", true,
      "left_with_esc.replay' ends before the closing screen, at level 3, so it draws no code"},
     {"VerifierUnfinishedReplayAndACode", kVerifier, {"--replay", kReplays + "left_with_esc.replay", "TcAL2HnaBkvE"}, 1,
      "game version: 1.0\n", false, "ends before the closing screen, at level 3"},
@@ -353,9 +353,11 @@ TEST_F(RecordedGame, CutShortItEndsBeforeTheClosingScreen) {
 
     const Outcome alone = run(kVerifier, {"--replay", path_});
     EXPECT_EQ(alone.status, 1);
-    EXPECT_NE(alone.out.find("code: none: replay '" + path_ + "' ends before the closing screen, at level "),
-              std::string::npos)
-        << alone.out;
+    EXPECT_EQ(alone.out.substr(alone.out.find("code:")), "code: none\n");
+    // The reason, said once, on standard error.
+    const std::string reason = "replay '" + path_ + "' ends before the closing screen, at level ";
+    EXPECT_NE(alone.err.find(reason), std::string::npos) << alone.err;
+    EXPECT_EQ(alone.err.find(reason), alone.err.rfind(reason)) << alone.err;
     const Outcome claimed = run(kVerifier, {"--replay", path_, code_});
     EXPECT_EQ(claimed.status, 1);
     EXPECT_NE(claimed.err.find("ends before the closing screen, at level "), std::string::npos)

@@ -106,7 +106,8 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
         if (check.finished) {
             std::printf("code: %s\n", check.code.c_str());
         } else {
-            std::printf("code: none: %s\n", unfinished.c_str());
+            // Why there is none goes to standard error, once, below.
+            std::printf("code: none\n");
         }
     }
     if (!standard_output_written(kProgram)) {

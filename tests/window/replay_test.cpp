@@ -85,7 +85,8 @@ TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     const int score = std::stoi(score_line.substr(prefix.size()));
     EXPECT_GT(score, 0);
     EXPECT_TRUE(shows_score(last, score)) << "the screen did not show the score " << score;
-    EXPECT_EQ(run.out, prefix + std::to_string(score) + "\ncode: none: replay '" + replay_file() +
+    EXPECT_EQ(run.out, prefix + std::to_string(score) + "\ncode: none\n");
+    EXPECT_EQ(run.err, "twinflip-code: replay '" + replay_file() +
                            "' ends before the closing screen, at level " + std::to_string(kLevelsPlayed) +
                            ", so it draws no code\n");
 
