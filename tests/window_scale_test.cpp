@@ -114,6 +114,40 @@ TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
     expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
 }
 
+// Frame after frame, only the rectangle that changed goes to the window:
+// a window pixel outside it is left as it was, the changed blocks are the
+// new picture's; told that the screen was drawn on, the whole picture goes.
+TEST_P(PresentAtScale, OnlyTheChangeGoesOutAfterTheFirstPicture) {
+    const int scale = GetParam();
+    use_window_scale(scale);
+    const OwnedBitmap window(create_bitmap(640 * scale, 480 * scale));
+    ASSERT_NE(window, nullptr);
+    screen = window.get();
+    forget_presented_picture();
+    paint_many_colours(buffer);
+    present();
+    expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
+
+    const int marker = makecol(1, 2, 3);
+    putpixel(screen, 0, 0, marker);
+    putpixel(buffer, 100, 200, makecol(250, 0, 0));
+    putpixel(buffer, 300, 50, makecol(0, 250, 0));
+    present();
+    EXPECT_EQ(pixel_at(screen, 0, 0), (Rgb{1, 2, 3})) << "more than the change was sent";
+    for (int dy = 0; dy < scale; dy++) {
+        for (int dx = 0; dx < scale; dx++) {
+            EXPECT_EQ(pixel_at(screen, 100 * scale + dx, 200 * scale + dy), (Rgb{250, 0, 0}));
+            EXPECT_EQ(pixel_at(screen, 300 * scale + dx, 50 * scale + dy), (Rgb{0, 250, 0}));
+        }
+    }
+    present();  // nothing changed: nothing sent
+    EXPECT_EQ(pixel_at(screen, 0, 0), (Rgb{1, 2, 3}));
+
+    forget_presented_picture();
+    present();
+    expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, PresentAtScale, ::testing::Values(1, 2, 3, 4),
                          [](const auto &info) { return "Scale" + std::to_string(info.param); });
 

@@ -67,6 +67,8 @@ void reset_game() {
     reset_input();
     reset_ending();
     reset_history();
+    // Whatever the screen shows now, the first picture goes out whole.
+    forget_presented_picture();
     playing = 0;
     counter = 0;
 }

@@ -35,37 +35,162 @@ struct Pixel24 {
     uint8_t bytes[3];
 };
 
-// Every pixel of the back buffer as a block of scale by scale in the picture:
-// each row of the buffer is widened once, each pixel written scale times
-// over, and the widened row copied whole to the scale - 1 rows below it.
+// The back buffer as it was last presented, to the screen it went to, at the
+// scale it had: most frames change only the meter and the pointer, so only
+// the part that changed is widened and sent to the window. Nothing is kept
+// (everything is presented) until a first whole picture has gone out.
+BITMAP *last_presented;
+BITMAP *last_screen;
+BITMAP *last_buffer;
+int last_scale;
+
+// The rectangle of the back buffer that changed, in its own pixels: columns
+// left to right - 1, rows top to bottom - 1; empty when left == right.
+struct Change {
+    int left, right, top, bottom;
+};
+
+// Copies the changed part of each row into last_presented, and says where
+// it lies. Compared a row at a time, and in a changed row from either end.
 template <typename Pixel>
-void scale_up(BITMAP *picture, int scale) {
-    const size_t row_bytes = sizeof(Pixel) * static_cast<size_t>(kScreenWidth * scale);
+Change find_change() {
+    Change change{kScreenWidth, 0, kScreenHeight, 0};
+    const size_t row_bytes = sizeof(Pixel) * kScreenWidth;
     for (int y = 0; y < kScreenHeight; y++) {
+        const Pixel *now = reinterpret_cast<const Pixel *>(buffer->line[y]);
+        Pixel *was = reinterpret_cast<Pixel *>(last_presented->line[y]);
+        if (std::memcmp(now, was, row_bytes) == 0) {
+            continue;
+        }
+        int left = 0;
+        while (std::memcmp(&now[left], &was[left], sizeof(Pixel)) == 0) {
+            left++;
+        }
+        int right = kScreenWidth;
+        while (std::memcmp(&now[right - 1], &was[right - 1], sizeof(Pixel)) == 0) {
+            right--;
+        }
+        std::memcpy(&was[left], &now[left], sizeof(Pixel) * static_cast<size_t>(right - left));
+        change.left = std::min(change.left, left);
+        change.right = std::max(change.right, right);
+        change.top = std::min(change.top, y);
+        change.bottom = y + 1;
+    }
+    if (change.top >= change.bottom) {
+        change = Change{0, 0, 0, 0};
+    }
+    return change;
+}
+
+// Every pixel of the changed part of the back buffer as a block of scale by
+// scale in the picture: each of its rows widened once, each pixel written
+// scale times over, and the widened row copied to the scale - 1 rows below.
+template <typename Pixel>
+void scale_up(BITMAP *picture, int scale, const Change &change) {
+    const size_t row_bytes = sizeof(Pixel) * static_cast<size_t>((change.right - change.left) * scale);
+    for (int y = change.top; y < change.bottom; y++) {
         const Pixel *from = reinterpret_cast<const Pixel *>(buffer->line[y]);
-        Pixel *to = reinterpret_cast<Pixel *>(picture->line[y * scale]);
-        for (int x = 0; x < kScreenWidth; x++) {
+        Pixel *first = reinterpret_cast<Pixel *>(picture->line[y * scale]) + change.left * scale;
+        Pixel *to = first;
+        for (int x = change.left; x < change.right; x++) {
             const Pixel pixel = from[x];
             for (int copy = 0; copy < scale; copy++) {
                 *to++ = pixel;
             }
         }
         for (int copy = 1; copy < scale; copy++) {
-            std::memcpy(picture->line[y * scale + copy], picture->line[y * scale], row_bytes);
+            std::memcpy(reinterpret_cast<Pixel *>(picture->line[y * scale + copy]) + change.left * scale,
+                        first, row_bytes);
         }
     }
 }
 
-// False for a depth scale_up does not know.
-bool scale_up_at_any_depth(BITMAP *picture, int scale) {
+// What changed since the last picture presented, widened into the picture
+// when the window is scaled; false, and nothing done, for a depth this does
+// not know.
+template <typename Pixel>
+bool change_of(BITMAP *picture, int scale, Change &change) {
+    change = find_change<Pixel>();
+    if (picture != nullptr) {
+        scale_up<Pixel>(picture, scale, change);
+    }
+    return true;
+}
+
+bool change_at_any_depth(BITMAP *picture, int scale, Change &change) {
     switch (bitmap_color_depth(buffer)) {
-        case 8: scale_up<uint8_t>(picture, scale); return true;
+        case 8: return change_of<uint8_t>(picture, scale, change);
         case 15:
-        case 16: scale_up<uint16_t>(picture, scale); return true;
-        case 24: scale_up<Pixel24>(picture, scale); return true;
-        case 32: scale_up<uint32_t>(picture, scale); return true;
+        case 16: return change_of<uint16_t>(picture, scale, change);
+        case 24: return change_of<Pixel24>(picture, scale, change);
+        case 32: return change_of<uint32_t>(picture, scale, change);
         default: return false;
     }
+}
+
+// Whether last_presented holds what the screen shows of this back buffer
+// at this scale, so that only a change need go out.
+bool screen_holds_the_last_picture(BITMAP *picture) {
+    return last_presented != nullptr && last_screen == screen && last_buffer == buffer &&
+           last_scale == window_scale && (window_scale == 1 || picture != nullptr) &&
+           is_memory_bitmap(buffer) && buffer->w == kScreenWidth && buffer->h == kScreenHeight &&
+           bitmap_color_depth(last_presented) == bitmap_color_depth(buffer);
+}
+
+// Keeps the back buffer as it now is, presented whole; false when there is
+// no memory for the copy, and then nothing is kept.
+void keep_whole_picture() {
+    if (last_presented != nullptr && bitmap_color_depth(last_presented) != bitmap_color_depth(buffer)) {
+        destroy_bitmap(last_presented);
+        last_presented = nullptr;
+    }
+    const bool full_size = buffer->w == kScreenWidth && buffer->h == kScreenHeight;
+    if (last_presented == nullptr && full_size) {
+        last_presented = create_bitmap_ex(bitmap_color_depth(buffer), kScreenWidth, kScreenHeight);
+    }
+    if (last_presented == nullptr || !full_size) {
+        last_screen = nullptr;
+        return;
+    }
+    blit(buffer, last_presented, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+    last_screen = screen;
+    last_buffer = buffer;
+    last_scale = window_scale;
+}
+
+// The whole picture, as before anything was kept.
+void present_whole(BITMAP *picture) {
+    const int width = kScreenWidth * window_scale;
+    const int height = kScreenHeight * window_scale;
+    if (window_scale == 1) {
+        blit(buffer, screen, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+    } else if (picture == nullptr) {
+        // No memory for the scaled picture: the library stretches straight
+        // into the window, by whole steps since the sizes divide evenly.
+        stretch_blit(buffer, screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
+    } else {
+        // The picture, and the back buffer as the game makes it, are memory
+        // bitmaps whose rows scale_up reads and writes directly. Anything
+        // else, or a depth scale_up does not know, is left to the library's
+        // stretch, which gives the same blocks more slowly.
+        const Change whole{0, kScreenWidth, 0, kScreenHeight};
+        bool scaled = is_memory_bitmap(buffer);
+        if (scaled) {
+            switch (bitmap_color_depth(buffer)) {
+                case 8: scale_up<uint8_t>(picture, window_scale, whole); break;
+                case 15:
+                case 16: scale_up<uint16_t>(picture, window_scale, whole); break;
+                case 24: scale_up<Pixel24>(picture, window_scale, whole); break;
+                case 32: scale_up<uint32_t>(picture, window_scale, whole); break;
+                default: scaled = false;
+            }
+        }
+        if (!scaled) {
+            stretch_blit(buffer, picture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
+        }
+        blit(picture, screen, 0, 0, 0, 0, width, height);
+    }
+    keep_whole_picture();
 }
 
 }  // namespace
@@ -88,26 +213,22 @@ int picture_position(int window_position, int picture_size) {
     return std::clamp(window_position / window_scale, 0, picture_size - 1);
 }
 
+void forget_presented_picture() { last_screen = nullptr; }
+
 void present() {
-    if (window_scale == 1) {
-        blit(buffer, screen, 0, 0, 0, 0, kScreenWidth, kScreenHeight);
+    BITMAP *picture = window_scale == 1 ? nullptr : picture_at_window_size();
+    Change change{};
+    if (!screen_holds_the_last_picture(picture) || !change_at_any_depth(picture, window_scale, change)) {
+        present_whole(picture);
         return;
     }
-    const int width = kScreenWidth * window_scale;
-    const int height = kScreenHeight * window_scale;
-    BITMAP *picture = picture_at_window_size();
-    if (picture == nullptr) {
-        // No memory for the scaled picture: the library stretches straight
-        // into the window, by whole steps since the sizes divide evenly.
-        stretch_blit(buffer, screen, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
+    if (change.left == change.right) {
         return;
     }
-    // The picture, and the back buffer as the game makes it, are memory
-    // bitmaps whose rows scale_up reads and writes directly. Anything else,
-    // or a depth scale_up does not know, is left to the library's stretch,
-    // which gives the same blocks more slowly.
-    if (!is_memory_bitmap(buffer) || !scale_up_at_any_depth(picture, window_scale)) {
-        stretch_blit(buffer, picture, 0, 0, kScreenWidth, kScreenHeight, 0, 0, width, height);
-    }
-    blit(picture, screen, 0, 0, 0, 0, width, height);
+    // The changed rectangle in one update, so no one ever sees half of one
+    // frame over half of the last.
+    const int scale = window_scale;
+    blit(window_scale == 1 ? buffer : picture, screen, change.left * scale, change.top * scale,
+         change.left * scale, change.top * scale, (change.right - change.left) * scale,
+         (change.bottom - change.top) * scale);
 }

@@ -35,6 +35,13 @@ int scale_to_fit(int desktop_width, int desktop_height);
 // outermost positions held to the picture's edges (0 to size - 1).
 int picture_position(int window_position, int picture_size);
 
-// Copies the whole back buffer to the screen, each pixel as a block of
-// window_scale by window_scale: nothing smoothed, nothing blurred.
+// Shows the back buffer on the screen, each pixel as a block of
+// window_scale by window_scale: nothing smoothed, nothing blurred. Only the
+// rectangle that changed since the last picture presented is widened and
+// sent, as one update; the whole picture the first time, and whenever the
+// screen, the back buffer or the scale is another.
 void present();
+
+// The next present() sends the whole picture: for a screen drawn on or
+// cleared by anything else.
+void forget_presented_picture();
