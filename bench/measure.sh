@@ -27,7 +27,7 @@ readonly PLAY_RUNS=3         # click sessions per program (CPU and peak memory)
 readonly CLICKS=50           # clicks per session ...
 readonly PLAY_SECONDS=10     # ... spread evenly over this long
 readonly IDLE_RUNS=3         # closing-screen runs per program
-readonly IDLE_SECONDS=10     # CPU is read over this long on the closing screen
+readonly IDLE_SECONDS=10     # CPU is read over this long on the closing screen, and idle in play
 readonly SETTLE_SECONDS=1    # lets start-up work finish before CPU is read
 readonly WINDOW_TIMEOUT=20   # seconds a program may take to show its window
 
@@ -378,6 +378,42 @@ measure_closing_screen() {
     done
 }
 
+# f. CPU per second while a level waits for its first move, no click at all
+# (the meter running down, the pointer still), against the floor at the same
+# scale, median of IDLE_RUNS runs each. Sets idle_play_ms[NAME@SCALE] and
+# idle_play_range[NAME@SCALE].
+measure_idle_play() {
+    note "f. idle in play against the floor ($IDLE_RUNS runs of ${IDLE_SECONDS}s each)"
+    declare -gA idle_play_ms idle_play_range
+    local -A samples
+    local program run before after scale
+    for run in $(seq "$IDLE_RUNS"); do
+        for program in "${programs[@]}"; do
+            scale="$(scale_of "$program")"
+            if ! launch "$program"; then
+                note "$program showed no window"
+                continue
+            fi
+            if [ "$(name_of "$program")" = twinflip ]; then
+                start_play "$window" "$scale" || { finish "$group"; continue; }
+            fi
+            sleep "$SETTLE_SECONDS"
+            before="$(cpu_ms "$group")"
+            sleep "$IDLE_SECONDS"
+            after="$(cpu_ms "$group")"
+            finish "$group"
+            samples[$program]+=" $(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
+        done
+    done
+    for program in "${programs[@]}"; do
+        # shellcheck disable=SC2086  # the samples are words
+        idle_play_ms[$program]="$(median ${samples[$program]:-})"
+        # shellcheck disable=SC2086
+        idle_play_range[$program]="$(spread ${samples[$program]:-})"
+        note "  $program idle CPU (ms per s):${samples[$program]:-}"
+    done
+}
+
 # ---------------------------------------------------------------- the table
 
 # The lowest and highest of the numbers given as "low-high"; "n/a" when none.
@@ -447,6 +483,13 @@ print_table() {
             "$(verdict "$(at_most "$c" "$limit")")"
         row "    lowest-highest of $PLAY_RUNS" "${click_cpu_range[twinflip@$scale]}" \
             "${click_cpu_range[floor@$scale]}" "" ""
+        c="${idle_play_ms[twinflip@$scale]}"
+        f="${idle_play_ms[floor@$scale]}"
+        limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.1 * f; else print "n/a" }')"
+        row "  CPU idle in play, no clicks (ms per s)" "$c" "$f" "<= 1.1 floor" \
+            "$(verdict "$(at_most "$c" "$limit")")"
+        row "    lowest-highest of $IDLE_RUNS" "${idle_play_range[twinflip@$scale]}" \
+            "${idle_play_range[floor@$scale]}" "" ""
         if [ "$scale" -eq 1 ]; then
             local e="${idle_ms[closing]}"
             row "  CPU on closing screen (ms per s)" "$e" "${idle_ms[floor@1]}" "<= floor" \
@@ -456,7 +499,7 @@ print_table() {
     echo
     echo "Medians: frame drawing of 9 benchmark repetitions (32 bpp, presented at the scale)," \
         "exec to window of $SHOW_RUNS runs, memory and CPU of $PLAY_RUNS click sessions," \
-        "closing screen of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
+        "closing screen and idle play of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
     echo "The floor at scale N blits an empty picture of the window's size (cleared once) to the window every 50 ms."
     echo "The closing-screen row's twinflip figure is twinflip-closing-screen (the game's own closing_screen())."
 }
@@ -474,6 +517,7 @@ main() {
     measure_start_up
     measure_play
     measure_closing_screen
+    measure_idle_play
     print_table
 }
 
