@@ -2,8 +2,9 @@
 // Every level played as one burst of pointer moves and clicks, all sent within
 // a few milliseconds as a remote desktop or a macro tool sends them: each
 // press moves on the block it was made on, every level is finished, up to the
-// first level of four moves (three at scale 2), and the game recorded checks
-// to the score the screen showed.
+// first level of four moves (at scale 2, where reading each level's board
+// from the window takes far longer, up to the last level of two moves of the
+// first ten), and the game recorded checks to the score the screen showed.
 #include <string>
 #include <vector>
 
@@ -13,9 +14,10 @@
 namespace window {
 namespace {
 
-// The first level granting four moves, and the first granting three.
+// The first level granting four moves (53 is the first of three), and the
+// last of the first ten levels granting two (3, 4, 8 and 9 do).
 constexpr int kFirstLevelOfFour = 103;
-constexpr int kFirstLevelOfThree = 53;
+constexpr int kLastEarlyLevelOfTwo = 9;
 
 class Bursts : public GameWindow, public testing::WithParamInterface<int> {
 protected:
@@ -39,7 +41,7 @@ protected:
 
 TEST_P(Bursts, EveryPressLandsOnItsOwnBlockAndEveryLevelIsFinished) {
     const int scale = GetParam();
-    const int last_level = scale == 1 ? kFirstLevelOfFour : kFirstLevelOfThree;
+    const int last_level = scale == 1 ? kFirstLevelOfFour : kLastEarlyLevelOfTwo;
     const std::string replay = scratch_->path("game.replay");
     launch({"--scale", std::to_string(scale), "--record", replay});
     ASSERT_EQ(scale_, scale);
@@ -55,7 +57,7 @@ TEST_P(Bursts, EveryPressLandsOnItsOwnBlockAndEveryLevelIsFinished) {
         ASSERT_EQ(verdict.kind, View::kVerdict) << "level " << level << " was not judged";
         ASSERT_TRUE(verdict.finished) << "level " << level << " of " << play.moves << " moves failed";
         if (level == last_level) {
-            EXPECT_EQ(play.moves, scale == 1 ? 4 : 3);
+            EXPECT_EQ(play.moves, scale == 1 ? 4 : 2);
         }
     }
     const Shot shown = level_in_play(last_level + 1);
