@@ -23,17 +23,27 @@ const char kGameUsage[] =
     "The manual page twinflip(6) tells more.\n";
 
 const char kVerifierUsage[] =
-    "usage: twinflip-code CODE\n"
-    "       twinflip-code --replay FILE [CODE] [--summary]\n"
-    "       twinflip-code -h | --help | -V | --version\n"
+    "usage: twinflip-code [--] CODE\n"
+    "       twinflip-code [--summary] --replay FILE [[--] CODE]\n"
+    "       twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE]\n"
+    "       twinflip-code -h | --help | -V | --version   (each alone)\n"
     "Prints the final score that a competition code from twinflip's closing\n"
     "screen carries. Upper and lower case differ. With --replay, plays the\n"
-    "game that FILE holds without a window and prints its levels, score and\n"
-    "code; given a CODE too, checks that the replay draws exactly that code.\n"
-    "  --summary  print how the game was played instead, level by level, as a\n"
-    "             tab-separated table\n"
-    "Exit status: 0 the code (or the finished replay) holds, 1 it is refused,\n"
-    "2 trouble (a wrong command line, a file that cannot be read).\n"
+    "game that FILE holds without a window and prints its levels, score,\n"
+    "fingerprint and code; given a CODE too, checks that the replay draws\n"
+    "exactly that code. Whatever follows FILE is read as the code.\n"
+    "  --summary        print how the game was played instead, level by level,\n"
+    "                   as a tab-separated table\n"
+    "  --entries TABLE  check every entry of a competition (a header line, then\n"
+    "                   entrant, code and replay file between tabs) and print\n"
+    "                   one report: a row per entry, then the kept ones ranked\n"
+    "  --from DATE      with --entries: flag games begun before this day\n"
+    "  --until DATE     ... or after this day (YYYY-MM-DD, in UTC)\n"
+    "  --now DATE       ... or after this moment (the report's own; by default\n"
+    "                   the time of the run)\n"
+    "Exit status: 0 the code (or the finished replay) holds, or every entry\n"
+    "could be checked; 1 it is refused; 2 trouble (a wrong command line, a\n"
+    "file that cannot be read or that only a newer twinflip reads).\n"
     "The manual page twinflip-code(6) tells more.\n";
 
 namespace {
