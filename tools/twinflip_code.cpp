@@ -71,14 +71,14 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
         if (summary) {
             std::fputs(replay_summary(claim.replay, check).c_str(), stdout);
         } else {
-            std::printf("game version: %s\nlevels played: %d\nscore: %d\nfingerprint: %s\n",
-                        claim.replay.game_version.c_str(), static_cast<int>(check.levels_played),
-                        static_cast<int>(check.score), check.fingerprint.c_str());
+            std::printf("game version: %s\nlevels played: %d\nscore: %d\n", claim.replay.game_version.c_str(),
+                        static_cast<int>(check.levels_played), static_cast<int>(check.score));
             if (check.finished) {
                 std::printf("code: %s\n", check.code.c_str());
             } else {
                 std::printf("code: none: %s\n", claim.reason.c_str());
             }
+            std::printf("fingerprint: %s\n", check.fingerprint.c_str());
         }
         if (!standard_output_written(kProgram)) {
             return kUsageStatus;
