@@ -581,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"an_enormous_look", kStart + "99999999999999999999 click\n", "look number"},
         HostileCase{"a_look_past_a_day", kStart + "1728001 click\n", "look number"},
         HostileCase{"looks_going_back", kStart + "9 at 7 5\n4 click\n", "goes back from look 9 to look 4"},
-        HostileCase{"a_click_before_its_pointer", kStart + "9 click\n9 at 7 5\n", "line 4 places the pointer at look 9 after that look's click, but the game reads the pointer first"},
+        HostileCase{"a_click_before_its_pointer", kStart + "9 click\n9 at 7 5\n", "line 5 places the pointer at look 9 after that look's click, but the game reads the pointer first"},
         HostileCase{"two_clicks_in_one_look", kStart + "9 click\n9 click\n", "line 5 clicks a second time at look 9"},
         HostileCase{"events_after_the_quit", kStart + "9 quit\n12 click\n", "after the quit"},
         HostileCase{"a_pointer_beyond_the_window", kStart + "3 at 640 10\n", "pointer in the 640 by 480 picture"},
