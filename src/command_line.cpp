@@ -8,7 +8,7 @@
 
 const char kGameUsage[] =
     "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n"
-    "       twinflip --replay FILE [--speed N] [--scale N|auto]\n"
+    "       twinflip --replay FILE [--speed N] [--no-skip] [--scale N|auto]\n"
     "       twinflip --scores | -h | --help | -V | --version\n"
     "A puzzle game in a window: click a block of the left board to flip it and\n"
     "its neighbours until the board matches the right one. Esc leaves.\n"
@@ -18,6 +18,8 @@ const char kGameUsage[] =
     "  --no-history    keep no replay and no score of this game\n"
     "  --replay FILE   show the game that FILE holds; Esc ends it\n"
     "  --speed N       show the replay N times faster (1 to 16)\n"
+    "  --no-skip       show the replay's long stretches in which nothing moves\n"
+    "                  too, rather than pass over them\n"
     "  --scores        list the best games kept and the latest, and exit\n"
     "Every game is kept in ~/.local/share/twinflip unless --no-history.\n"
     "The manual page twinflip(6) tells more.\n";

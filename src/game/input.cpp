@@ -55,8 +55,10 @@ uint32_t look_number;
 
 uint32_t this_look() { return look_number - 1; }
 
-// Whether the player asked to leave at this look, settled when it began.
+// Whether the player asked to leave at this look, settled when it began,
+// and whether it was the player rather than the replay.
 bool leaving;
+bool player_leaving;
 
 // The files the game is recorded into (the one the player named, and the
 // one kept in the player's history), and the pointer as last written.
@@ -160,6 +162,7 @@ void reset_input() {
     close_button_pressed = false;
     look_number = 0;
     leaving = false;
+    player_leaving = false;
     replay = nullptr;
     next_event = 0;
     replay_parted = false;
@@ -264,6 +267,7 @@ void request_quit() { close_button_pressed = true; }
 void next_look() {
     look_number++;
     leaving = key[KEY_ESC] || close_button_pressed;
+    player_leaving = leaving;
     if (replay != nullptr) {
         // A replay whose events are all played has nothing more to show, and
         // one that has parted from the game shows nothing true any more.
@@ -277,6 +281,10 @@ void next_look() {
 }
 
 bool quit_requested() { return leaving; }
+
+bool player_asked_to_leave() { return player_leaving; }
+
+void stop_replay_input() { replay = nullptr; }
 
 void read_pointer(int32_t &x, int32_t &y) {
     if (replay != nullptr) {
