@@ -403,7 +403,15 @@ TEST_F(Competition, OneReportChecksEveryEntryGroupsCopiesAndRanksTheKept) {
     const ProgramRun run = run_program(TWINFLIP_CODE_TOOL, arguments);
     EXPECT_EQ(run.status, 2) << run.err;  // some entries could not be checked
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run_program(TWINFLIP_CODE_TOOL, arguments).out, run.out) << "a second run differs";
+    // The same bytes again, whether one process checks every entry or three
+    // share them.
+    for (const char *jobs : {"1", "3"}) {
+        std::vector<std::string> again = arguments;
+        again.insert(again.end(), {"--jobs", jobs});
+        const ProgramRun second = run_program(TWINFLIP_CODE_TOOL, again);
+        EXPECT_EQ(second.out, run.out) << "a second run differs, with --jobs " << jobs;
+        EXPECT_EQ(second.status, 2);
+    }
 
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_GE(lines.size(), 22u) << run.out;

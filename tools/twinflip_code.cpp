@@ -8,7 +8,7 @@
 //   twinflip-code --replay FILE [[--] CODE]       prints the game the replay holds:
 //                                                 its levels, score, fingerprint and code
 //   twinflip-code --summary --replay FILE         prints how it was played
-//   twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE]
+//   twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE] [--jobs N]
 //                                                 checks every entry: one report
 //
 // Exit status, as checking tools use it: 0 the code or the finished replay
@@ -22,6 +22,7 @@
 #include "game/replay_check.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -143,6 +144,17 @@ int check_entries(const CommandLine &line) {
             *option.given = true;
         }
     }
+    // Every core by default: the entries are independent.
+    long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+    if (const char *text = line.value("--jobs")) {
+        char *end = nullptr;
+        jobs = std::strtol(text, &end, 10);
+        if (*end != '\0' || jobs < 1 || jobs > 256 || text[0] < '1' || text[0] > '9') {
+            return refuse_command_line(
+                kProgram,
+                std::string("option '--jobs' takes a whole number from 1 to 256, not ") + quoted(text));
+        }
+    }
     const std::string path = line.value("--entries");
     std::string text;
     std::string problem;
@@ -152,7 +164,8 @@ int check_entries(const CommandLine &line) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
     std::string report;
-    const bool all_checked = competition_report(read_entries(text, folder), dates, report);
+    const bool all_checked =
+        competition_report(read_entries(text, folder), dates, static_cast<int>(jobs < 1 ? 1 : jobs), report);
     std::fputs(report.c_str(), stdout);
     return printed(all_checked ? 0 : kUsageStatus);
 }
@@ -201,7 +214,8 @@ int main(int argc, char **argv) {
                            {"--entries", "a table"},
                            {"--from", "a date"},
                            {"--until", "a date"},
-                           {"--now", "a date"}});
+                           {"--now", "a date"},
+                           {"--jobs", "a number"}});
     if ((line.request == Request::kHelp || line.request == Request::kVersion) && argc != 2) {
         for (int i = 1; i < argc; i++) {
             if (standing_alone(argv[i])) {
@@ -225,8 +239,8 @@ int main(int argc, char **argv) {
             mistake = "option '--entries' takes the codes from its table, and no other code or replay";
         } else if (entries == nullptr &&
                    (line.value("--from") != nullptr || line.value("--until") != nullptr ||
-                    line.value("--now") != nullptr)) {
-            mistake = "options '--from', '--until' and '--now' go with '--entries'";
+                    line.value("--now") != nullptr || line.value("--jobs") != nullptr)) {
+            mistake = "options '--from', '--until', '--now' and '--jobs' go with '--entries'";
         } else if (line.operands.empty() && replay == nullptr && entries == nullptr) {
             mistake = "no code given";
         } else if (line.has("--summary") && replay == nullptr) {

@@ -8,8 +8,14 @@
 #include "render/playfield.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <numeric>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,63 +293,83 @@ void join(std::vector<int> &parent, int a, int b) {
     parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
 }
 
+// What makes two rows alike, in plain words, or nothing.
+std::string alike_in(const Row &a, const Row &b) {
+    std::string what;
+    const auto add = [&what](bool same, const char *words) {
+        what += same ? (what.empty() ? "" : ", ") + std::string(words) : "";
+    };
+    const bool played = a.claim.played && b.claim.played;
+    add(!a.entry->code.empty() && a.entry->code == b.entry->code, "the same code");
+    add(played && a.claim.check.fingerprint == b.claim.check.fingerprint, "the same game");
+    add(played && a.claim.replay.seed == b.claim.replay.seed, "the same seed");
+    return what;
+}
+
 // Entries with the same fingerprint, seed or code sent form one group; each
-// row says with whom and why.
+// row names the first few it is alike to, and why. The work grows with the
+// entries, not with the square of a large group's size.
 void group_rows(std::vector<Row> &rows) {
     const int count = static_cast<int>(rows.size());
     std::vector<int> parent(rows.size());
     std::iota(parent.begin(), parent.end(), 0);
-    std::map<std::string, std::vector<int>> alike;  // "what\tvalue" -> rows
+    std::map<std::string, std::vector<int>> alike;  // "kind\tvalue" -> rows, in the table's order
+    std::vector<std::vector<const std::vector<int> *>> lists(rows.size());
     for (int i = 0; i < count; i++) {
         const Row &row = rows[static_cast<size_t>(i)];
         if (row.claim.played) {
-            alike["the same game\t" + row.claim.check.fingerprint].push_back(i);
-            alike["the same seed\t" + std::to_string(row.claim.replay.seed)].push_back(i);
+            alike["game\t" + row.claim.check.fingerprint].push_back(i);
+            alike["seed\t" + std::to_string(row.claim.replay.seed)].push_back(i);
         }
         if (!row.entry->code.empty()) {
-            alike["the same code\t" + row.entry->code].push_back(i);
+            alike["code\t" + row.entry->code].push_back(i);
         }
     }
-    std::vector<std::map<int, std::vector<std::string>>> why(rows.size());  // other row -> reasons
     for (const auto &kind : alike) {
-        const std::vector<int> &members = kind.second;
-        const std::string what = kind.first.substr(0, kind.first.find('\t'));
-        for (size_t m = 1; m < members.size(); m++) {
-            join(parent, members[0], members[m]);
-        }
-        for (int a : members) {
-            for (int b : members) {
-                if (a != b) {
-                    why[static_cast<size_t>(a)][b].push_back(what);
-                }
-            }
+        for (int member : kind.second) {
+            join(parent, kind.second.front(), member);
+            lists[static_cast<size_t>(member)].push_back(&kind.second);
         }
     }
-    std::map<int, int> numbers;
+    std::map<int, int> numbers;  // a group's root -> its number
+    std::map<int, int> sizes;    // a group's root -> its entries
     for (int i = 0; i < count; i++) {
-        if (why[static_cast<size_t>(i)].empty()) {
+        sizes[root_of(parent, i)]++;
+    }
+    constexpr size_t kNamed = 5;
+    for (int i = 0; i < count; i++) {
+        const int root = root_of(parent, i);
+        if (sizes[root] < 2) {
             continue;
         }
-        const int root = root_of(parent, i);
         if (numbers.count(root) == 0) {
             const int next = static_cast<int>(numbers.size()) + 1;
             numbers[root] = next;
         }
-        rows[static_cast<size_t>(i)].group = numbers[root];
-        std::string &same_as = rows[static_cast<size_t>(i)].same_as;
-        int named = 0;
-        for (const auto &other : why[static_cast<size_t>(i)]) {
-            if (named++ == 5) {
-                same_as += ", and " + std::to_string(why[static_cast<size_t>(i)].size() - 5) + " more";
-                break;
+        Row &row = rows[static_cast<size_t>(i)];
+        row.group = numbers[root];
+        // The first few others in the table's order, from each list alike.
+        std::vector<int> others;
+        for (const std::vector<int> *list : lists[static_cast<size_t>(i)]) {
+            size_t taken = 0;
+            for (auto other = list->begin(); other != list->end() && taken < kNamed; ++other) {
+                if (*other != i) {
+                    others.push_back(*other);
+                    taken++;
+                }
             }
-            std::string reasons;
-            for (const std::string &reason : other.second) {
-                reasons += (reasons.empty() ? "" : ", ") + reason;
-            }
-            same_as += (same_as.empty() ? "" : "; ") + rows[static_cast<size_t>(other.first)].entry->entrant +
-                       " (line " + std::to_string(rows[static_cast<size_t>(other.first)].entry->line) + ": " +
-                       reasons + ")";
+        }
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        others.resize(std::min(others.size(), kNamed));
+        for (int other : others) {
+            const Row &them = rows[static_cast<size_t>(other)];
+            row.same_as += (row.same_as.empty() ? "" : "; ") + them.entry->entrant + " (line " +
+                           std::to_string(them.entry->line) + ": " + alike_in(row, them) + ")";
+        }
+        const int more = sizes[root] - 1 - static_cast<int>(others.size());
+        if (more > 0) {
+            row.same_as += "; and " + std::to_string(more) + " more in the group";
         }
     }
 }
@@ -360,23 +386,191 @@ std::string signs_text(const WarningSigns &signs) {
 
 }  // namespace
 
-bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates,
+namespace {
+
+void check_row(Row &row, const CompetitionDates &dates) {
+    const Entry &entry = *row.entry;
+    if (!entry.problem.empty()) {
+        row.claim.verdict = Verdict::kCannotCheck;
+        row.claim.reason = entry.problem;
+        return;
+    }
+    row.claim = check_claim(entry.replay_file, &entry.code, "the replay", "the code");
+    if (row.claim.played) {
+        row.signs = warning_signs(row.claim.replay, row.claim.check, dates);
+        // The report needs no more of the game than it has now read.
+        std::vector<ReplayEvent>().swap(row.claim.replay.events);
+        std::vector<PlayedLevel>().swap(row.claim.check.levels);
+        std::vector<TakenClick>().swap(row.claim.check.clicks);
+        std::string().swap(row.claim.check.output);
+    }
+}
+
+// A checked row as one line of text, for a checking process to hand its
+// rows back: what the report and the grouping read of it, and no more.
+std::string row_record(size_t index, const Row &row) {
+    const Claim &claim = row.claim;
+    const WarningSigns &signs = row.signs;
+    std::string shown;
+    for (const std::string &sign : signs.shown) {
+        shown += (shown.empty() ? "" : "\x1f") + field(sign);
+    }
+    const long numbers[] = {static_cast<long>(index),
+                            static_cast<long>(claim.verdict),
+                            claim.played ? 1 : 0,
+                            claim.check.kept_pace ? 1 : 0,
+                            claim.check.score,
+                            static_cast<long>(claim.replay.seed),
+                            signs.levels_with_moves,
+                            static_cast<long>(signs.first_move_least),
+                            static_cast<long>(signs.first_move_median),
+                            signs.gaps,
+                            static_cast<long>(signs.between_least),
+                            static_cast<long>(signs.between_median),
+                            signs.presses,
+                            signs.centred,
+                            signs.jumped,
+                            signs.traveled};
+    std::string record;
+    for (long number : numbers) {
+        record += std::to_string(number) + "\t";
+    }
+    return record + field(claim.check.fingerprint) + "\t" + field(claim.reason) + "\t" + shown + "\n";
+}
+
+// Reads a record back into the row of its index; false for a line that is
+// not a whole record.
+bool read_record(const std::string &line, std::vector<Row> &rows, std::vector<bool> &filled) {
+    const std::vector<std::string> fields = split_at(line, '\t');
+    constexpr size_t kNumbers = 16;
+    if (fields.size() != kNumbers + 3) {
+        return false;
+    }
+    std::vector<long> numbers;
+    for (size_t i = 0; i < kNumbers; i++) {
+        numbers.push_back(std::strtol(fields[i].c_str(), nullptr, 10));
+    }
+    const size_t index = static_cast<size_t>(numbers[0]);
+    if (index >= rows.size()) {
+        return false;
+    }
+    Row &row = rows[index];
+    row.claim.verdict = static_cast<Verdict>(numbers[1]);
+    row.claim.played = numbers[2] != 0;
+    row.claim.check.kept_pace = numbers[3] != 0;
+    row.claim.check.score = static_cast<int32_t>(numbers[4]);
+    row.claim.replay.seed = static_cast<uint32_t>(numbers[5]);
+    WarningSigns &signs = row.signs;
+    signs.levels_with_moves = static_cast<int>(numbers[6]);
+    signs.first_move_least = static_cast<uint32_t>(numbers[7]);
+    signs.first_move_median = static_cast<uint32_t>(numbers[8]);
+    signs.gaps = static_cast<int>(numbers[9]);
+    signs.between_least = static_cast<uint32_t>(numbers[10]);
+    signs.between_median = static_cast<uint32_t>(numbers[11]);
+    signs.presses = static_cast<int>(numbers[12]);
+    signs.centred = static_cast<int>(numbers[13]);
+    signs.jumped = static_cast<int>(numbers[14]);
+    signs.traveled = static_cast<int>(numbers[15]);
+    row.claim.check.fingerprint = fields[kNumbers] == "-" ? "" : fields[kNumbers];
+    row.claim.reason = fields[kNumbers + 1] == "-" ? "" : fields[kNumbers + 1];
+    if (!fields[kNumbers + 2].empty()) {
+        signs.shown = split_at(fields[kNumbers + 2], '\x1f');
+    }
+    filled[index] = true;
+    return true;
+}
+
+// Checks the rows in `jobs` processes side by side, each taking every
+// jobs-th entry and handing its rows back through a pipe. The game keeps its
+// state in globals, so one process checks one game at a time; a process also
+// keeps a file that crashes the check from taking the others with it: the
+// rows it never handed back are ones that could not be checked.
+void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dates, int jobs) {
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    for (int job = 0; job < jobs; job++) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            break;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            for (size_t i = static_cast<size_t>(job); i < rows.size(); i += static_cast<size_t>(jobs)) {
+                check_row(rows[i], dates);
+                const std::string record = row_record(i, rows[i]);
+                for (size_t written = 0; written < record.size();) {
+                    const ssize_t chunk = write(ends[1], record.data() + written, record.size() - written);
+                    if (chunk < 0 && errno != EINTR) {
+                        _exit(1);
+                    }
+                    written += chunk > 0 ? static_cast<size_t>(chunk) : 0;
+                }
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        if (child < 0) {
+            close(ends[0]);
+            break;
+        }
+        children.push_back(child);
+        pipes.push_back(ends[0]);
+    }
+    std::vector<bool> filled(rows.size(), false);
+    for (size_t job = 0; job < pipes.size(); job++) {
+        std::string text;
+        char block[65536];
+        for (;;) {
+            const ssize_t got = read(pipes[job], block, sizeof block);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            text.append(block, static_cast<size_t>(got));
+        }
+        close(pipes[job]);
+        int status = 0;
+        while (waitpid(children[job], &status, 0) < 0 && errno == EINTR) {
+        }
+        for (const std::string &line : split_at(text, '\n')) {
+            read_record(line, rows, filled);
+        }
+    }
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (!filled[i]) {
+            rows[i].claim = Claim{};
+            rows[i].claim.verdict = Verdict::kCannotCheck;
+            rows[i].claim.reason =
+                rows[i].entry->problem.empty()
+                    ? "the check of this entry stopped before it came to a verdict (a fault "
+                      "of this twinflip-code's, worth reporting with the file)"
+                    : rows[i].entry->problem;
+        }
+    }
+}
+
+}  // namespace
+
+bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates, int jobs,
                         std::string &report) {
     std::vector<Row> rows;
-    bool all_checked = true;
     for (const Entry &entry : entries) {
-        Row row{&entry, {}, {}, 0, ""};
-        if (!entry.problem.empty()) {
-            row.claim.verdict = Verdict::kCannotCheck;
-            row.claim.reason = entry.problem;
-        } else {
-            row.claim = check_claim(entry.replay_file, &entry.code, "the replay", "the code");
-            if (row.claim.played) {
-                row.signs = warning_signs(row.claim.replay, row.claim.check, dates);
-            }
+        rows.push_back(Row{&entry, {}, {}, 0, ""});
+    }
+    if (jobs > 1 && rows.size() > 1) {
+        check_rows_in_processes(rows, dates, std::min(jobs, static_cast<int>(rows.size())));
+    } else {
+        for (Row &row : rows) {
+            check_row(row, dates);
         }
+    }
+    bool all_checked = true;
+    for (const Row &row : rows) {
         all_checked = all_checked && row.claim.verdict != Verdict::kCannotCheck;
-        rows.push_back(std::move(row));
     }
     group_rows(rows);
 

@@ -87,8 +87,9 @@ struct Entry {
 std::vector<Entry> read_entries(const std::string &text, const std::string &table_folder);
 
 // Checks every entry and writes the report: a header and one tab-separated
-// row per entry, then a blank line and the ranking of the kept entries. The
-// same entries and dates give the same bytes. True when every entry could be
-// checked (none came to kCannotCheck).
-bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates,
+// row per entry, then a blank line and the ranking of the kept entries. With
+// more than one job, the entries are checked in that many processes side by
+// side. The same entries and dates give the same bytes, whatever the jobs.
+// True when every entry could be checked (none came to kCannotCheck).
+bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates, int jobs,
                         std::string &report);
