@@ -21,6 +21,7 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,12 +106,20 @@ bool read_table(const std::string &path, std::string &text, std::string &problem
     } else if (facts.st_size > (64L << 20)) {
         problem = "it is larger than 64 MiB";
     } else {
+        // What the file held when it was looked at, and not a byte more.
         text.resize(static_cast<size_t>(facts.st_size));
-        const ssize_t got = read(descriptor, &text[0], text.size());
-        if (got < 0) {
-            problem = std::strerror(errno);
+        size_t got = 0;
+        while (got < text.size() && problem.empty()) {
+            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
+            if (chunk < 0 && errno != EINTR) {
+                problem = std::strerror(errno);
+            }
+            if (chunk == 0) {
+                break;
+            }
+            got += chunk > 0 ? static_cast<size_t>(chunk) : 0;
         }
-        text.resize(got < 0 ? 0 : static_cast<size_t>(got));
+        text.resize(got);
     }
     if (descriptor >= 0) {
         close(descriptor);

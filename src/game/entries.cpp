@@ -71,7 +71,7 @@ Claim check_claim(const std::string &path, const std::string *code, const std::s
                        unfinished_reason(claim.replay, check);
     } else if (code != nullptr && claimed != check.score) {
         claim.reason = code_name + " carries " + std::to_string(claimed) + ", but " + replay_name +
-                       " scores " + std::to_string(check.score);
+                       " scores " + std::to_string(check.score) + failed_levels(claim.replay, check);
     } else if (code != nullptr && *code != check.code) {
         claim.reason = code_name + " carries the score of " + replay_name + ", " +
                        std::to_string(check.score) +

@@ -233,18 +233,20 @@ std::string unfinished_reason(const Replay &replay, const ReplayCheck &check) {
         where = "the file ends " + during + " (its last line, " + std::to_string(last_line) + ", at look " +
                 std::to_string(last != nullptr ? last->look : 0) + ")";
     }
+    return where + failed_levels(replay, check);
+}
+
+std::string failed_levels(const Replay &replay, const ReplayCheck &check) {
     for (const PlayedLevel &level : check.levels) {
         if (level.judged && !level.solved) {
             const int line =
                 level.moves_at.empty() ? 0 : line_of(replay, level.moves_at.back(), ReplayEvent::kClick);
-            where += "; " + std::to_string(check.failures) + " of the " +
-                     std::to_string(check.levels_played) + " levels played failed, the first level " +
-                     std::to_string(level.level) +
-                     (line != 0 ? " (its last move at " + line_text(line) + ")" : "");
-            break;
+            return "; " + std::to_string(check.failures) + " of the " + std::to_string(check.levels_played) +
+                   " levels played failed, the first level " + std::to_string(level.level) +
+                   (line != 0 ? " (its last move at " + line_text(line) + ")" : "");
         }
     }
-    return where;
+    return "";
 }
 
 namespace {

@@ -77,6 +77,11 @@ std::string parting_reason(const Replay &replay, const ReplayCheck &check);
 // level when levels failed: what to look at in a game that draws no code.
 std::string unfinished_reason(const Replay &replay, const ReplayCheck &check);
 
+// When levels failed: how many, and the first of them and the line of its
+// last move, as "; 3 of the 150 levels played failed, the first level 0 (its
+// last move at line 10)"; else nothing. Where an edited game shows first.
+std::string failed_levels(const Replay &replay, const ReplayCheck &check);
+
 // How the game was played, for an organiser to read or a spreadsheet to
 // take: a tab-separated table of the levels under one header row, then a
 // blank line and the totals, a name and a value to a line.
