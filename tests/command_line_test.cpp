@@ -103,6 +103,7 @@ const RunCase kRuns[] = {
     {"GameScaleWithASign", kGame, {"--scale", "+2"}, 2, "", true, "not '+2'"},
     {"GameScaleMissing", kGame, {"--scale"}, 2, "", true, "option '--scale' needs a scale"},
     {"GameSpeedWithoutAReplay", kGame, {"--speed", "8"}, 2, "", true, "option '--speed' goes with '--replay'"},
+    {"GameNoSkipWithoutAReplay", kGame, {"--no-skip"}, 2, "", true, "option '--no-skip' goes with '--replay'"},
     {"GameSpeedZero", kGame, {"--replay", "x.replay", "--speed", "0"}, 2, "", true, "from 1 to 16, not '0'"},
     {"GameSpeedTooFast", kGame, {"--replay", "x.replay", "--speed", "17"}, 2, "", true, "not '17'"},
     {"GameSpeedInWords", kGame, {"--replay", "x.replay", "--speed", "8x"}, 2, "", true, "not '8x'"},
