@@ -55,8 +55,8 @@ std::string window_title;
 bool skipping_still_stretches = true;
 
 // A stretch of a replay shown in which nothing moves (no pointer, no click)
-// and that is longer than this is passed over, all but its last second: five
-// seconds of the game's frames.
+// before more play, and that is longer than this, is passed over, all but
+// its last second: five seconds of the game's frames.
 constexpr uint32_t kStillLooks = 100;
 constexpr uint32_t kStillLooksShown = 20;
 
@@ -68,7 +68,10 @@ void skip_still_stretch() {
     const auto next =
         std::lower_bound(shown_replay.events.begin(), shown_replay.events.end(), now,
                          [](const ReplayEvent &event, uint32_t look) { return event.look < look; });
-    if (next == shown_replay.events.end() || next->look - now <= kStillLooks) {
+    // A stillness the replay ends with is shown: nothing follows it, and Esc
+    // leaves it whenever the watcher likes.
+    if (next == shown_replay.events.end() || next->kind == ReplayEvent::kQuit ||
+        next->look - now <= kStillLooks) {
         return;
     }
     const uint32_t passed = next->look - now - kStillLooksShown;
