@@ -480,12 +480,11 @@ bool read_record(const std::string &line, std::vector<Row> &rows, std::vector<bo
     return true;
 }
 
-// Checks the rows in `jobs` processes side by side, each taking every
-// jobs-th entry and handing its rows back through a pipe. The game keeps its
-// state in globals, so one process checks one game at a time; a process also
-// keeps a file that crashes the check from taking the others with it: the
-// rows it never handed back are ones that could not be checked.
-void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dates, int jobs) {
+// Checks the rows of these indices in `jobs` processes side by side, each
+// taking every jobs-th of them and handing its rows back through a pipe as
+// one line each; marks in `filled` the rows handed back.
+void check_in_processes(std::vector<Row> &rows, const std::vector<size_t> &indices,
+                        const CompetitionDates &dates, int jobs, std::vector<bool> &filled) {
     std::vector<pid_t> children;
     std::vector<int> pipes;
     for (int job = 0; job < jobs; job++) {
@@ -497,7 +496,8 @@ void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dat
         const pid_t child = fork();
         if (child == 0) {
             close(ends[0]);
-            for (size_t i = static_cast<size_t>(job); i < rows.size(); i += static_cast<size_t>(jobs)) {
+            for (size_t n = static_cast<size_t>(job); n < indices.size(); n += static_cast<size_t>(jobs)) {
+                const size_t i = indices[n];
                 check_row(rows[i], dates);
                 const std::string record = row_record(i, rows[i]);
                 for (size_t written = 0; written < record.size();) {
@@ -518,7 +518,6 @@ void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dat
         children.push_back(child);
         pipes.push_back(ends[0]);
     }
-    std::vector<bool> filled(rows.size(), false);
     for (size_t job = 0; job < pipes.size(); job++) {
         std::string text;
         char block[65536];
@@ -538,6 +537,24 @@ void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dat
         }
         for (const std::string &line : split_at(text, '\n')) {
             read_record(line, rows, filled);
+        }
+    }
+}
+
+// Checks the rows in `jobs` processes side by side, each taking every
+// jobs-th entry and handing its rows back through a pipe. The game keeps its
+// state in globals, so one process checks one game at a time; a process also
+// keeps a file that crashes the check from taking the others with it: the
+// rows a process never handed back are checked again one process each, and
+// one that still comes to nothing is an entry that could not be checked.
+void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dates, int jobs) {
+    std::vector<bool> filled(rows.size(), false);
+    std::vector<size_t> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    check_in_processes(rows, all, dates, jobs, filled);
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (!filled[i]) {
+            check_in_processes(rows, {i}, dates, 1, filled);
         }
     }
     for (size_t i = 0; i < rows.size(); i++) {
