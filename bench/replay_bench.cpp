@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: MIT
 // replay_bench.cpp -- how long twinflip-code takes to check a replay, the way
 // organisers check a code: a whole game of 150 levels, the largest file it
-// accepts (a day of looks, 8 MiB of pointer moves), and a file that parts
-// from the game at once.
+// accepts (a day of looks, 8 MiB of pointer moves), a file that parts from
+// the game at once, and a competition's table of a thousand entries.
 //
 //   ./replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include "game/entries.h"
 #include "game/replay.h"
 #include "game/replay_check.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -104,6 +111,35 @@ BENCHMARK(BM_ReadLargestFile)->Unit(benchmark::kMillisecond);
 
 void BM_ReadReplay(benchmark::State &state) { time_reading(state, whole_game(40)); }
 BENCHMARK(BM_ReadReplay)->Unit(benchmark::kMillisecond);
+
+// A thousand entries, as twinflip-code --entries checks them: four whole
+// games of different paces, each sent by 250 entrants, in files of a scratch
+// folder; checked in as many processes as the argument says.
+void BM_EntriesReport(benchmark::State &state) {
+    char pattern[] = "/tmp/twinflip-entries-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string folder = pattern;
+    std::string table = "entrant\tcode\treplay\n";
+    const int paces[] = {1, 10, 40, 80};
+    for (int pace : paces) {
+        std::ofstream(folder + "/" + std::to_string(pace) + ".replay") << whole_game(pace);
+    }
+    for (int entrant = 0; entrant < 1000; entrant++) {
+        table += "entrant " + std::to_string(entrant) + "\tTcAL2HnaBkvE\t" +
+                 std::to_string(paces[entrant % 4]) + ".replay\n";
+    }
+    const std::vector<Entry> entries = read_entries(table, folder);
+    std::string report;
+    for (auto _ : state) {
+        competition_report(entries, CompetitionDates{}, static_cast<int>(state.range(0)), report);
+    }
+    state.counters["entries"] = static_cast<double>(entries.size());
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_EntriesReport)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "game/history.h"
 #include "game/input.h"
+#include "game/level.h"
 #include "game/replay.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
@@ -15,6 +16,7 @@
 #include <allegro/internal/aintern.h>
 #include <xalleg.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +52,38 @@ const char *recording_path;
 bool keeping_history = true;
 // The window's title, when it is not the program's name.
 std::string window_title;
+// Whether a replay shown passes over its long stretches in which nothing moves.
+bool skipping_still_stretches = true;
+
+// A stretch of a replay shown in which nothing moves (no pointer, no click)
+// before more play, and that is longer than this, is passed over, all but
+// its last second: five seconds of the game's frames.
+constexpr uint32_t kStillLooks = 100;
+constexpr uint32_t kStillLooksShown = 20;
+
+// Passes over the stretch of the replay from this look on in which nothing
+// moves, if it is a long one, saying so once on standard error: exactly the
+// state showing every frame of it would leave, as the check of a replay does.
+void skip_still_stretch() {
+    const uint32_t now = looks_taken();
+    const auto next =
+        std::lower_bound(shown_replay.events.begin(), shown_replay.events.end(), now,
+                         [](const ReplayEvent &event, uint32_t look) { return event.look < look; });
+    // A stillness the replay ends with is shown: nothing follows it, and Esc
+    // leaves it whenever the watcher likes.
+    if (next == shown_replay.events.end() || next->kind == ReplayEvent::kQuit ||
+        next->look - now <= kStillLooks) {
+        return;
+    }
+    const uint32_t passed = next->look - now - kStillLooksShown;
+    pass_idle_frames(passed);
+    const uint32_t seconds = passed / (1000 / kFramePause);
+    std::fprintf(
+        stderr,
+        "twinflip: passed over looks %u to %u of the replay (%u:%02u:%02u of the game) in which nothing "
+        "moves; --no-skip shows them\n",
+        now, now + passed - 1, seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
 
 // A file made for --record that the game then could not start to fill: it
 // goes again, so a mistyped option leaves nothing behind.
@@ -279,6 +313,7 @@ int main(int argc, char **argv) {
                                                 {"--replay", "a file"},
                                                 {"--speed", "a speed"},
                                                 {"--no-history"},
+                                                {"--no-skip"},
                                                 {"--scores"}});
     if (line.request != Request::kRun) {
         return answer_command_line(line, kProgram, kGameUsage);
@@ -289,9 +324,13 @@ int main(int argc, char **argv) {
         }
         return print_scores();
     }
+    if (line.has("--no-skip") && line.value("--replay") == nullptr) {
+        return refuse_command_line(kProgram, "option '--no-skip' goes with '--replay'");
+    }
     if (!read_scale(line) || !read_speed(line) || !open_replay_files(line)) {
         return kUsageStatus;
     }
+    skipping_still_stretches = !line.has("--no-skip");
     // A replay shown is a game already kept; --no-history keeps nothing.
     keeping_history = !showing_replay && !line.has("--no-history");
     if (showing_replay) {
@@ -329,7 +368,19 @@ int main(int argc, char **argv) {
     find_installed_sounds();
     load_samples();
 
-    while (run_frame()) {
+    do {
+        if (showing_replay && skipping_still_stretches) {
+            skip_still_stretch();
+        }
+    } while (run_frame());
+    // A replay shown to its end holds the closing screen until Esc, as the
+    // game played did.
+    if (showing_replay && all_levels_played() && !player_asked_to_leave()) {
+        stop_replay_input();
+        use_game_speed(1);
+        for (next_look(); !quit_requested(); next_look()) {
+            game_rest(kFramePause);
+        }
     }
 
     deinit();

@@ -8,6 +8,8 @@
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
+#include "game/replay.h"
+#include "game/replay_check.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"
@@ -72,7 +74,7 @@ struct RunCase {
 void PrintTo(const RunCase &c, std::ostream *out) { *out << c.name; }
 
 const char kGameHelpStart[] = "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n";
-const char kVerifierHelpStart[] = "usage: twinflip-code CODE\n";
+const char kVerifierHelpStart[] = "usage: twinflip-code [--] CODE\n";
 
 // clang-format off
 const RunCase kRuns[] = {
@@ -101,6 +103,7 @@ const RunCase kRuns[] = {
     {"GameScaleWithASign", kGame, {"--scale", "+2"}, 2, "", true, "not '+2'"},
     {"GameScaleMissing", kGame, {"--scale"}, 2, "", true, "option '--scale' needs a scale"},
     {"GameSpeedWithoutAReplay", kGame, {"--speed", "8"}, 2, "", true, "option '--speed' goes with '--replay'"},
+    {"GameNoSkipWithoutAReplay", kGame, {"--no-skip"}, 2, "", true, "option '--no-skip' goes with '--replay'"},
     {"GameSpeedZero", kGame, {"--replay", "x.replay", "--speed", "0"}, 2, "", true, "from 1 to 16, not '0'"},
     {"GameSpeedTooFast", kGame, {"--replay", "x.replay", "--speed", "17"}, 2, "", true, "not '17'"},
     {"GameSpeedInWords", kGame, {"--replay", "x.replay", "--speed", "8x"}, 2, "", true, "not '8x'"},
@@ -123,27 +126,43 @@ const RunCase kRuns[] = {
     {"VerifierWrongCase", kVerifier, {"tcAL2HnaBkvE"}, 1, "", true, "upper and lower case differ"},
     // A replay holds (0), is refused (1), or cannot be read (2).
     {"VerifierFinishedReplay", kVerifier, {"--replay", kReplays + "solved.replay"}, 0,
-     "game version: 1.0\nlevels played: 150\nscore: 279693\ncode: 9EmX2GYaBP0E\n", true, ""},
+     "game version: 1.0\nlevels played: 150\nscore: 279693\ncode: 9EmX2GYaBP0E\nfingerprint: 31a90952cb960062\n", true, ""},
     {"VerifierFinishedReplayAndItsCode", kVerifier, {"--replay", kReplays + "solved.replay", "9EmX2GYaBP0E"}, 0,
      "game version: 1.0\nlevels played: 150\n", false, ""},
     {"VerifierFinishedReplayAndAnotherScore", kVerifier, {"--replay", kReplays + "solved.replay", "TcAL2HnaBkvE"}, 1,
      "game version: 1.0\n", false, "'TcAL2HnaBkvE' carries 270589, but replay '"},
     {"VerifierUnfinishedReplay", kVerifier, {"--replay", kReplays + "left_with_esc.replay"}, 1,
-     "game version: 1.0\nlevels played: 3\nscore: 0\ncode: none\n", true,
-     "left_with_esc.replay' ends before the closing screen, at level 3, so it draws no code"},
+     "game version: 1.0\nlevels played: 3\nscore: 0\ncode: none\nfingerprint: ", false,
+     "left_with_esc.replay' ends before the closing screen, so it draws no code: the player left during level 3 "
+     "(line 22 quits at look 230); 3 of the 3 levels played failed, the first level 0 (its last move at line 10)"},
     {"VerifierUnfinishedReplayAndACode", kVerifier, {"--replay", kReplays + "left_with_esc.replay", "TcAL2HnaBkvE"}, 1,
-     "game version: 1.0\n", false, "ends before the closing screen, at level 3"},
+     "game version: 1.0\n", false, "ends before the closing screen, so it draws no code: the player left during level 3"},
     {"VerifierNotAReplay", kVerifier, {"--replay", kReplays + "outcomes.tsv"}, 1, "", true,
      "outcomes.tsv' is not a twinflip replay"},
     {"VerifierReplayMissing", kVerifier, {"--replay", "/nonexistent.replay"}, 2, "", true,
      "replay '/nonexistent.replay' cannot be read: No such file or directory"},
     {"VerifierReplayNotAFile", kVerifier, {"--replay", "/dev/zero"}, 2, "", true,
-     "twinflip-code: replay '/dev/zero' cannot be read: it is not a regular file"},
+     "twinflip-code: replay '/dev/zero' cannot be read: it is a character device, not a regular file"},
     {"VerifierReplayAFolder", kVerifier, {"--replay", kReplays}, 2, "", true, "cannot be read: it is a folder"},
     {"VerifierReplayWithAWrongCode", kVerifier, {"--replay", kReplays + "solved.replay", "9EmX2GYaBP0"}, 1, "", true,
      "'9EmX2GYaBP0' is not a code the game wrote: it has 11 characters"},
-    {"VerifierSummary", kVerifier, {"--replay", kReplays + "solved.replay", "--summary"}, 0,
+    {"VerifierSummary", kVerifier, {"--summary", "--replay", kReplays + "solved.replay"}, 0,
      "level\tsize\tbudget\toutcome\tpoints\tmeter\t", false, ""},
+    {"VerifierSummaryAndItsCode", kVerifier, {"--summary", "--replay", kReplays + "solved.replay", "--", "9EmX2GYaBP0E"}, 0,
+     "level\tsize\tbudget\toutcome\tpoints\tmeter\t", false, ""},
+    {"VerifierCodeAfterDashes", kVerifier, {"--", "TcAL2HnaBkvE"}, 0, "270589\n", true, ""},
+    {"VerifierOptionAfterDashes", kVerifier, {"--", "-V"}, 1, "", true, "'-V' begins with '-', as no code does"},
+    {"VerifierVersionNotAlone", kVerifier, {"TcAL2HnaBkvE", "-V"}, 2, "", true, "option '-V' goes alone"},
+    {"VerifierHelpNotAlone", kVerifier, {"--help", "--replay", kReplays + "solved.replay"}, 2, "", true,
+     "option '--help' goes alone"},
+    {"VerifierEntriesWithACode", kVerifier, {"--entries", "table.tsv", "TcAL2HnaBkvE"}, 2, "", true,
+     "option '--entries' takes the codes from its table"},
+    {"VerifierDatesWithoutEntries", kVerifier, {"--from", "2026-12-01", "TcAL2HnaBkvE"}, 2, "", true,
+     "go with '--entries'"},
+    {"VerifierEntriesMissing", kVerifier, {"--entries", "/nonexistent.tsv"}, 2, "", true,
+     "the table of entries '/nonexistent.tsv' cannot be read: No such file or directory"},
+    {"VerifierEntriesBadDate", kVerifier, {"--entries", kReplays + "outcomes.tsv", "--until", "2026-02-30"}, 2, "", true,
+     "option '--until' takes a date, YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SSZ), not '2026-02-30'"},
 };
 // clang-format on
 
@@ -195,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"GameScores", kGame, {"--scores"}}, FullCase{"VerifierHelp", kVerifier, {"-h"}},
         FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
         FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
-        FullCase{"VerifierSummary", kVerifier, {"--replay", kReplays + "solved.replay", "--summary"}}),
+        FullCase{"VerifierSummary", kVerifier, {"--summary", "--replay", kReplays + "solved.replay"}},
+        FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "outcomes.tsv"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // --record makes a new file, or nothing: a file there is left as it was,
@@ -213,6 +233,55 @@ TEST(Record, NeverWritesOverAFileNorLeavesOneForAGameThatDidNotStart) {
     const Outcome no_display = run(kGame, {"--record", fresh});
     EXPECT_EQ(no_display.status, 255) << no_display.err;
     EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+// A code sent in is read as a code wherever it stands: an option put in its
+// place never answers for the file, which is checked or refused, never
+// passed over with status 0.
+TEST(CodePlace, AnOptionWhereTheCodeGoesNeverPassesUnchecked) {
+    const std::string junk = scratch_folder() + "/junk.replay";
+    std::string bytes;
+    std::srand(5);
+    for (int i = 0; i < 3000; i++) {
+        bytes += static_cast<char>(std::rand() % 256);
+    }
+    std::ofstream(junk, std::ios::binary) << bytes;
+    for (const std::string &file : {junk, kReplays + "solved.replay"}) {
+        for (const std::string &code :
+             std::vector<std::string>{"-V", "--help", "-h", "--", "--summary", "-x"}) {
+            for (const bool dashes : {false, true}) {
+                std::vector<std::string> arguments{"--replay", file};
+                if (dashes) {
+                    arguments.push_back("--");
+                }
+                arguments.push_back(code);
+                const Outcome result = run(kVerifier, arguments);
+                SCOPED_TRACE(::testing::PrintToString(arguments));
+                EXPECT_NE(result.status, 0) << result.out;
+                EXPECT_EQ(result.out, "");
+                EXPECT_NE(result.err, "");
+                // A code the game cannot write is "no" (1); a bare "--" with
+                // no code after it is a command line to mend (2).
+                EXPECT_EQ(result.status, code == "--" && !dashes ? 2 : 1) << result.err;
+            }
+        }
+    }
+}
+
+// A replay only a newer twinflip reads cannot be checked here: trouble (2),
+// never a refusal (1), so "keep what exits 0, drop what exits 1" drops no
+// genuine entry.
+TEST(NewerReplay, CannotBeCheckedHere) {
+    const std::string solved = file_text(kReplays + "solved.replay");
+    const std::string body = solved.substr(solved.find('\n'));
+    for (const std::string &header :
+         std::vector<std::string>{"twinflip-replay 1 9.9", "twinflip-replay 2 1.0"}) {
+        const std::string path = scratch_folder() + "/newer.replay";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << header + body;
+        const Outcome result = run(kVerifier, {"--replay", path, "--", "9EmX2GYaBP0E"});
+        EXPECT_EQ(result.status, 2) << header << ": " << result.err;
+        EXPECT_NE(result.err.find("newer than this"), std::string::npos) << result.err;
+    }
 }
 
 // How the arguments are read, whichever program reads them.
@@ -300,9 +369,14 @@ protected:
 };
 
 TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
+    ReplayCheck check;
+    std::string problem;
+    Replay replay;
+    ASSERT_EQ(read_replay_file(path_.c_str(), replay, problem), ReplayFile::kRead) << problem;
+    ASSERT_TRUE(check_replay(replay, check));
     const std::string shown =
         "game version: " TWINFLIP_VERSION "\nlevels played: 150\nscore: " + std::to_string(score_) +
-        "\ncode: " + code_ + "\n";
+        "\ncode: " + code_ + "\nfingerprint: " + check.fingerprint + "\n";
     const int units = 2;   // the code's position of the score's units
     const int filler = 0;  // one of its filler positions
     ASSERT_TRUE(kCodeLayout[units].carries_digit && kCodeLayout[units].table == 0);
@@ -353,14 +427,19 @@ TEST_F(RecordedGame, CutShortItEndsBeforeTheClosingScreen) {
 
     const Outcome alone = run(kVerifier, {"--replay", path_});
     EXPECT_EQ(alone.status, 1);
-    EXPECT_EQ(alone.out.substr(alone.out.find("code:")), "code: none\n");
-    // The reason, said once, on standard error.
-    const std::string reason = "replay '" + path_ + "' ends before the closing screen, at level ";
+    // The report ends without a code; the reason is said once, on standard error.
+    EXPECT_NE(alone.out.find("code: none\nfingerprint: "), std::string::npos) << alone.out;
+    const std::string reason =
+        "replay '" + path_ +
+        "' ends before the closing screen, so it draws no code: the file ends during level ";
     EXPECT_NE(alone.err.find(reason), std::string::npos) << alone.err;
     EXPECT_EQ(alone.err.find(reason), alone.err.rfind(reason)) << alone.err;
+    EXPECT_EQ(alone.out.find("ends before"), std::string::npos) << alone.out;
     const Outcome claimed = run(kVerifier, {"--replay", path_, code_});
     EXPECT_EQ(claimed.status, 1);
-    EXPECT_NE(claimed.err.find("ends before the closing screen, at level "), std::string::npos)
+    EXPECT_NE(
+        claimed.err.find("ends before the closing screen, so it draws no code: the file ends during level "),
+        std::string::npos)
         << claimed.err;
 
     text.resize(text.size() - 3);  // and cut inside a line

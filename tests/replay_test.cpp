@@ -605,8 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"an_enormous_look", kStart + "99999999999999999999 click\n", "look number"},
         HostileCase{"a_look_past_a_day", kStart + "1728001 click\n", "look number"},
         HostileCase{"looks_going_back", kStart + "9 at 7 5\n4 click\n", "goes back from look 9 to look 4"},
-        HostileCase{"a_click_before_its_pointer", kStart + "9 click\n9 at 7 5\n", "reorders what look 9 holds"},
-        HostileCase{"two_clicks_in_one_look", kStart + "9 click\n9 click\n", "repeats"},
+        HostileCase{"a_click_before_its_pointer", kStart + "9 click\n9 at 7 5\n", "line 5 places the pointer at look 9 after that look's click, but the game reads the pointer first"},
+        HostileCase{"two_clicks_in_one_look", kStart + "9 click\n9 click\n", "line 5 clicks a second time at look 9"},
         HostileCase{"events_after_the_quit", kStart + "9 quit\n12 click\n", "after the quit"},
         HostileCase{"a_pointer_beyond_the_window", kStart + "3 at 640 10\n", "pointer in the 640 by 480 picture"},
         HostileCase{"a_pointer_far_outside", kStart + "3 at 5 99999999\n", "pointer in the 640 by 480 picture"},
@@ -640,6 +640,29 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"no_line_feed_after_the_seed", "twinflip-replay 1 1.0\nseed 7", "line 2 has no line feed"}),
     [](const auto &info) { return std::string(info.param.name); });
 // clang-format on
+
+// A file only a newer twinflip reads is told apart from one no twinflip
+// wrote: this version cannot say what it holds.
+TEST(ReplayText, OneFromANewerVersionIsToldApart) {
+    const struct {
+        std::string text;
+        bool too_new;
+    } cases[] = {
+        {"twinflip-replay 2 1.0\nseed 7\n0 at 1 1\n", true},
+        {"twinflip-replay 1 9.9\nseed 7\n0 at 1 1\n", true},
+        {"twinflip-replay 1 1.10\nseed 7\n0 at 1 1\n", true},
+        {"twinflip-replay 1 0.9\nseed 7\n0 at 1 1\n", false},
+        {"twinflip-replay 1 x.y\nseed 7\n0 at 1 1\n", false},
+        {"twinflip-replay 1 1.0\nseed 7\n0 click\n", false},
+    };
+    for (const auto &c : cases) {
+        Replay replay;
+        std::string problem;
+        bool too_new = !c.too_new;
+        EXPECT_FALSE(parse_replay(c.text, replay, problem, &too_new)) << c.text;
+        EXPECT_EQ(too_new, c.too_new) << c.text << problem;
+    }
+}
 
 // The same game in the only way it is written is read, whatever was played.
 TEST(ReplayText, AGameAsTwinflipWritesItIsRead) {
@@ -691,9 +714,9 @@ TEST_F(ReplayFiles, ThatAreNoFilesAreRefusedAtOnceAsUnreadable) {
         std::string path;
         const char *reason;
     } cases[] = {
-        {pipe, "not a regular file"},
+        {pipe, "it is a named pipe, not a regular file"},
         {folder_, "it is a folder"},
-        {"/dev/zero", "not a regular file"},
+        {"/dev/zero", "it is a character device, not a regular file"},
         {folder_ + "/missing.replay", "cannot be read: No such file or directory"},
     };
     for (const auto &c : cases) {

@@ -1,23 +1,37 @@
 // SPDX-License-Identifier: MIT
-// twinflip_code.cpp -- reads a competition code from twinflip's closing screen
-// back into the final score it carries, and plays a replay through to the
-// code it draws, so organisers can check a claimed score.
+// twinflip_code.cpp -- reads a competition code from twinflip's closing
+// screen back into the final score it carries, plays a replay through to the
+// code it draws, and checks a competition's whole table of entries, so
+// organisers can check claimed scores.
 //
-//   twinflip-code CODE                     prints the score the code carries
-//   twinflip-code --replay FILE [CODE]     prints the game the replay holds:
-//                                          its levels, score and code
-//   twinflip-code --replay FILE --summary  prints how it was played
+//   twinflip-code [--] CODE                       prints the score the code carries
+//   twinflip-code --replay FILE [[--] CODE]       prints the game the replay holds:
+//                                                 its levels, score, fingerprint and code
+//   twinflip-code --summary --replay FILE         prints how it was played
+//   twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE] [--jobs N]
+//                                                 checks every entry: one report
 //
 // Exit status, as checking tools use it: 0 the code or the finished replay
-// holds, 1 it is refused, 2 trouble (a wrong command line, a file that
-// cannot be read).
+// holds (for a table: every entry could be checked), 1 it is refused, 2
+// trouble (a wrong command line, a file that cannot be read or is from a
+// newer version).
 #include "command_line.h"
 #include "game/competition_code.h"
+#include "game/entries.h"
 #include "game/replay.h"
 #include "game/replay_check.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,105 +51,221 @@ int trouble(const std::string &message) { return say_why(message, kUsageStatus);
 // The status, once what was printed has reached standard output.
 int printed(int status) { return standard_output_written(kProgram) ? status : kUsageStatus; }
 
-// The score a code carries, or why the game cannot have written it.
-bool read_code(const std::string &code, int32_t &score, std::string &why) {
+int check_code(const std::string &code) {
+    if (!code.empty() && code[0] == '-') {
+        return refuse(quoted(code) + " begins with '-', as no code does: an option where the code goes?");
+    }
     const DecodedCode decoded = decode_competition_code(code);
     if (!decoded.valid) {
-        why = quoted(code) + " is not a code the game wrote: " + decoded.reason;
-        return false;
+        return refuse(quoted(code) + " is not a code the game wrote: " + decoded.reason);
     }
-    score = decoded.score;
-    return true;
-}
-
-int check_code(const std::string &code) {
-    int32_t score = 0;
-    std::string why;
-    if (!read_code(code, score, why)) {
-        return refuse(why);
-    }
-    std::printf("%d\n", static_cast<int>(score));
+    std::printf("%d\n", static_cast<int>(decoded.score));
     return printed(0);
 }
 
-// Whether the finished replay draws the claimed code: nothing when it does,
-// else why not.
-std::string mismatch(const std::string &replay_name, const ReplayCheck &check, const std::string &code,
-                     int32_t claimed) {
-    if (claimed != check.score) {
-        return quoted(code) + " carries " + std::to_string(claimed) + ", but " + replay_name + " scores " +
-               std::to_string(check.score);
-    }
-    if (code != check.code) {
-        return quoted(code) + " carries the score of " + replay_name + ", " + std::to_string(check.score) +
-               ", but other filler characters than the code it draws, " + quoted(check.code);
-    }
-    return "";
-}
-
 int check_replay_file(const std::string &path, const std::string *code, bool summary) {
-    int32_t claimed = 0;
-    std::string why;
-    if (code != nullptr && !read_code(*code, claimed, why)) {
-        return refuse(why);
-    }
-    const std::string replay_name = "replay " + quoted(path);
-    Replay replay;
-    std::string problem;
-    switch (read_replay_file(path.c_str(), replay, problem)) {
-        case ReplayFile::kUnreadable: return trouble(replay_name + " " + problem);
-        case ReplayFile::kNotAReplay: return refuse(replay_name + " " + problem);
-        case ReplayFile::kRead: break;
-    }
-    ReplayCheck check;
-    if (!check_replay(replay, check)) {
-        return trouble("cannot start the game's library to play " + replay_name);
-    }
-    if (!check.kept_pace) {
-        return refuse(replay_name + " does not fit the game: they part at look " +
-                      std::to_string(check.parting_look));
-    }
-
-    const std::string unfinished = replay_name + " ends before the closing screen, at level " +
-                                   std::to_string(check.levels_played) + ", so it draws no code";
-    if (summary) {
-        std::fputs(replay_summary(replay, check).c_str(), stdout);
-    } else {
-        std::printf("game version: %s\nlevels played: %d\nscore: %d\n", replay.game_version.c_str(),
-                    static_cast<int>(check.levels_played), static_cast<int>(check.score));
-        if (check.finished) {
-            std::printf("code: %s\n", check.code.c_str());
+    const Claim claim =
+        check_claim(path, code, "replay " + quoted(path), code != nullptr ? quoted(*code) : "");
+    const ReplayCheck &check = claim.check;
+    // What the game came to, unless the code was refused or the replay parted
+    // from the game: then there is nothing true to show.
+    if (claim.played && check.kept_pace && !claim.code_refused) {
+        if (summary) {
+            std::fputs(replay_summary(claim.replay, check).c_str(), stdout);
         } else {
-            // Why there is none goes to standard error, once, below.
-            std::printf("code: none\n");
+            std::printf("game version: %s\nlevels played: %d\nscore: %d\n", claim.replay.game_version.c_str(),
+                        static_cast<int>(check.levels_played), static_cast<int>(check.score));
+            if (check.finished) {
+                std::printf("code: %s\n", check.code.c_str());
+            } else {
+                // Why there is none goes to standard error, once, below.
+                std::printf("code: none\n");
+            }
+            std::printf("fingerprint: %s\n", check.fingerprint.c_str());
+        }
+        if (!standard_output_written(kProgram)) {
+            return kUsageStatus;
         }
     }
-    if (!standard_output_written(kProgram)) {
-        return kUsageStatus;
+    switch (claim.verdict) {
+        case Verdict::kKept: return 0;
+        case Verdict::kRefused: return refuse(claim.reason);
+        case Verdict::kCannotCheck: return trouble(claim.reason);
     }
-    // An unfinished game holds no code, claimed or not.
-    if (!check.finished) {
-        return refuse(unfinished);
+    return kUsageStatus;
+}
+
+// The whole table of a competition, read as a file that may be hostile: a
+// regular file, read without waiting, of a sane size.
+bool read_table(const std::string &path, std::string &text, std::string &problem) {
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat facts {};
+    if (descriptor < 0 || fstat(descriptor, &facts) != 0) {
+        problem = std::strerror(errno);
+    } else if (!S_ISREG(facts.st_mode)) {
+        problem = "it is not a regular file";
+    } else if (facts.st_size > (64L << 20)) {
+        problem = "it is larger than 64 MiB";
+    } else {
+        // What the file held when it was looked at, and not a byte more.
+        text.resize(static_cast<size_t>(facts.st_size));
+        size_t got = 0;
+        while (got < text.size() && problem.empty()) {
+            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
+            if (chunk < 0 && errno != EINTR) {
+                problem = std::strerror(errno);
+            }
+            if (chunk == 0) {
+                break;
+            }
+            got += chunk > 0 ? static_cast<size_t>(chunk) : 0;
+        }
+        text.resize(got);
     }
-    why = code != nullptr ? mismatch(replay_name, check, *code, claimed) : "";
-    return why.empty() ? 0 : refuse(why);
+    if (descriptor >= 0) {
+        close(descriptor);
+    }
+    return problem.empty();
+}
+
+int check_entries(const CommandLine &line) {
+    CompetitionDates dates;
+    dates.now = std::time(nullptr);
+    const struct {
+        const char *option;
+        bool end_of_day;
+        bool *given;
+        std::time_t *when;
+    } date_options[] = {{"--from", false, &dates.has_from, &dates.from},
+                        {"--until", true, &dates.has_until, &dates.until},
+                        {"--now", true, nullptr, &dates.now}};
+    for (const auto &option : date_options) {
+        const char *text = line.value(option.option);
+        if (text == nullptr) {
+            continue;
+        }
+        if (!read_utc_date(text, option.end_of_day, *option.when)) {
+            return refuse_command_line(kProgram, std::string("option '") + option.option +
+                                                     "' takes a date, YYYY-MM-DD (or YYYY-MM-DDTHH:MM:SSZ), "
+                                                     "not " +
+                                                     quoted(text));
+        }
+        if (option.given != nullptr) {
+            *option.given = true;
+        }
+    }
+    // Every core by default: the entries are independent.
+    long jobs = sysconf(_SC_NPROCESSORS_ONLN);
+    if (const char *text = line.value("--jobs")) {
+        char *end = nullptr;
+        jobs = std::strtol(text, &end, 10);
+        if (*end != '\0' || jobs < 1 || jobs > 256 || text[0] < '1' || text[0] > '9') {
+            return refuse_command_line(
+                kProgram,
+                std::string("option '--jobs' takes a whole number from 1 to 256, not ") + quoted(text));
+        }
+    }
+    const std::string path = line.value("--entries");
+    std::string text;
+    std::string problem;
+    if (!read_table(path, text, problem)) {
+        return trouble("the table of entries " + quoted(path) + " cannot be read: " + problem);
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+    std::string report;
+    const bool all_checked =
+        competition_report(read_entries(text, folder), dates, static_cast<int>(jobs < 1 ? 1 : jobs), report);
+    std::fputs(report.c_str(), stdout);
+    return printed(all_checked ? 0 : kUsageStatus);
+}
+
+bool standing_alone(const char *argument) {
+    return std::strcmp(argument, "-h") == 0 || std::strcmp(argument, "--help") == 0 ||
+           std::strcmp(argument, "-V") == 0 || std::strcmp(argument, "--version") == 0;
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    CommandLine line = read_command_line(argc, argv, 1, {{"--replay", "a file"}, {"--summary"}});
-    const char *replay = line.value("--replay");
-    if (line.request == Request::kRun && line.operands.empty() && replay == nullptr) {
-        line.request = Request::kMistake;
-        line.mistake = "no code given";
+    // What follows the replay's file is the code's place, read as a code
+    // whatever it looks like, so that no code sent in can be an option that
+    // turns the check off; "--" may stand before it.
+    std::vector<const char *> arguments(argv, argv + argc);
+    std::string code_in_place;
+    bool code_placed = false;
+    bool ended_without_code = false;
+    for (size_t i = 1; i < arguments.size(); i++) {
+        const std::string argument = arguments[i];
+        if (argument == "--") {
+            break;
+        }
+        const bool joined = argument.rfind("--replay=", 0) == 0;
+        if (argument != "--replay" && !joined) {
+            continue;
+        }
+        size_t place = i + (joined ? 1 : 2);
+        if (place < arguments.size() && std::strcmp(arguments[place], "--") == 0) {
+            ended_without_code = place + 1 == arguments.size();
+            arguments.erase(arguments.begin() + static_cast<long>(place));
+        }
+        if (place < arguments.size()) {
+            code_in_place = arguments[place];
+            code_placed = true;
+            arguments.erase(arguments.begin() + static_cast<long>(place));
+        }
+        break;
     }
-    if (line.request == Request::kRun && line.has("--summary") && replay == nullptr) {
-        line.request = Request::kMistake;
-        line.mistake = "option '--summary' goes with '--replay'";
+
+    CommandLine line =
+        read_command_line(static_cast<int>(arguments.size()), arguments.data(), code_placed ? 0 : 1,
+                          {{"--replay", "a file"},
+                           {"--summary"},
+                           {"--entries", "a table"},
+                           {"--from", "a date"},
+                           {"--until", "a date"},
+                           {"--now", "a date"},
+                           {"--jobs", "a number"}});
+    if ((line.request == Request::kHelp || line.request == Request::kVersion) && argc != 2) {
+        for (int i = 1; i < argc; i++) {
+            if (standing_alone(argv[i])) {
+                line.request = Request::kMistake;
+                line.mistake = std::string("option '") + argv[i] + "' goes alone";
+                break;
+            }
+        }
+    }
+    if (code_placed) {
+        line.operands.push_back(code_in_place);
+    }
+    const char *replay = line.value("--replay");
+    const char *entries = line.value("--entries");
+    if (line.request == Request::kRun) {
+        std::string mistake;
+        if (ended_without_code) {
+            mistake = "'--' stands where the code goes, and no code follows it";
+        } else if (entries != nullptr &&
+                   (replay != nullptr || !line.operands.empty() || line.has("--summary"))) {
+            mistake = "option '--entries' takes the codes from its table, and no other code or replay";
+        } else if (entries == nullptr &&
+                   (line.value("--from") != nullptr || line.value("--until") != nullptr ||
+                    line.value("--now") != nullptr || line.value("--jobs") != nullptr)) {
+            mistake = "options '--from', '--until', '--now' and '--jobs' go with '--entries'";
+        } else if (line.operands.empty() && replay == nullptr && entries == nullptr) {
+            mistake = "no code given";
+        } else if (line.has("--summary") && replay == nullptr) {
+            mistake = "option '--summary' goes with '--replay'";
+        }
+        if (!mistake.empty()) {
+            line.request = Request::kMistake;
+            line.mistake = mistake;
+        }
     }
     if (line.request != Request::kRun) {
         return answer_command_line(line, kProgram, kVerifierUsage);
+    }
+    if (entries != nullptr) {
+        return check_entries(line);
     }
     const std::string *code = line.operands.empty() ? nullptr : &line.operands[0];
     return replay != nullptr ? check_replay_file(replay, code, line.has("--summary")) : check_code(*code);

@@ -85,8 +85,10 @@ uint32_t look_number;
 
 uint32_t this_look() { return look_number - 1; }
 
-// Whether the player asked to leave at this look, settled when it began.
+// Whether the player asked to leave at this look, settled when it began,
+// and whether it was the player rather than the replay.
 bool leaving;
+bool player_leaving;
 
 // Where the press this look's move takes was made, in the picture's pixels:
 // the pointer of this look. Cleared as each look begins.
@@ -208,6 +210,7 @@ void reset_input() {
     esc_presses_seen = 0;
     look_number = 0;
     leaving = false;
+    player_leaving = false;
     pressed_this_look = false;
     pressed_x = 0;
     pressed_y = 0;
@@ -329,6 +332,7 @@ void next_look() {
     const bool esc_pressed = esc_now != esc_presses_seen;
     esc_presses_seen = esc_now;
     leaving = key[KEY_ESC] || esc_pressed || close_button_pressed;
+    player_leaving = leaving;
     if (replay != nullptr) {
         // A replay whose events are all played has nothing more to show, and
         // one that has parted from the game shows nothing true any more.
@@ -342,6 +346,10 @@ void next_look() {
 }
 
 bool quit_requested() { return leaving; }
+
+bool player_asked_to_leave() { return player_leaving; }
+
+void stop_replay_input() { replay = nullptr; }
 
 void read_pointer(int32_t &x, int32_t &y) {
     if (replay != nullptr) {

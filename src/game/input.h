@@ -80,6 +80,14 @@ void next_look();
 // Whether the player asked to leave at this look.
 bool quit_requested();
 
+// Whether the player (Esc, the close button), not the replay, asked to leave
+// at the last look.
+bool player_asked_to_leave();
+
+// For a replay shown to its end: from now on it says nothing more, and only
+// the player ends the game, as on the closing screen of a game played.
+void stop_replay_input();
+
 // The pointer's position in the picture this look: where the press this
 // look's move takes was made, or else where the system pointer last was
 // inside the window; or where the replay puts it. The game never moves the

@@ -70,6 +70,9 @@ std::vector<uint32_t> version_numbers(const std::string &version) {
     return numbers;
 }
 
+// Set by read_header for a file of a newer version or format.
+bool header_too_new;
+
 bool read_header(const std::string &line, Replay &replay, std::string &problem) {
     const std::vector<std::string> words = words_of(line);
     if (words.size() != 3 || words[0] != "twinflip-replay") {
@@ -84,6 +87,7 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
         return false;
     }
     if (format > kReplayFormat) {
+        header_too_new = true;
         problem = "is in replay format " + std::to_string(format) + ", newer than this twinflip reads (" +
                   std::to_string(kReplayFormat) + ")";
         return false;
@@ -96,6 +100,7 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
     }
     const std::vector<uint32_t> named = version_numbers(words[2]);
     if (!named.empty() && named > version_numbers(TWINFLIP_VERSION)) {
+        header_too_new = true;
         problem = "was written by twinflip " + words[2] +
                   ", newer than this one (" TWINFLIP_VERSION "): check it with that version or a later one";
     } else {
@@ -159,7 +164,20 @@ bool read_event(const std::string &line, Replay &replay, std::string &problem) {
         const bool pointer_then_click =
             last.kind == ReplayEvent::kPointer && event.kind == ReplayEvent::kClick;
         if (event.look == last.look && !pointer_then_click) {
-            problem = "repeats or reorders what look " + std::to_string(event.look) + " holds";
+            const std::string look = "look " + std::to_string(event.look);
+            if (event.kind == last.kind) {
+                problem =
+                    event.kind == ReplayEvent::kClick
+                        ? "clicks a second time at " + look + ", where the game takes one click at most"
+                        : "places the pointer a second time at " + look + ", where the game reads it once";
+            } else if (event.kind == ReplayEvent::kPointer) {
+                problem = "places the pointer at " + look +
+                          " after that look's click, but the game reads the pointer first";
+            } else {
+                problem = "quits at " + look +
+                          ", which already holds a move of the pointer or a click, but "
+                          "a look that quits reads nothing else";
+            }
             return false;
         }
     }
@@ -224,6 +242,8 @@ bool read_line(const std::string &line, int number, Replay &replay, std::string 
     return true;
 }
 
+bool parse_replay_text(const std::string &text, Replay &replay, std::string &problem);
+
 }  // namespace
 
 std::string replay_header(uint32_t seed) {
@@ -243,8 +263,19 @@ std::string replay_line(const ReplayEvent &event) {
     return line + "\n";
 }
 
-bool parse_replay(const std::string &text, Replay &replay, std::string &problem) {
+bool parse_replay(const std::string &text, Replay &replay, std::string &problem, bool *too_new) {
     replay = Replay{};
+    header_too_new = false;
+    const bool read = parse_replay_text(text, replay, problem);
+    if (too_new != nullptr) {
+        *too_new = !read && header_too_new;
+    }
+    return read;
+}
+
+namespace {
+
+bool parse_replay_text(const std::string &text, Replay &replay, std::string &problem) {
     if (text.empty()) {
         problem = "is empty";
         return false;
@@ -282,6 +313,8 @@ bool parse_replay(const std::string &text, Replay &replay, std::string &problem)
     return true;
 }
 
+}  // namespace
+
 ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem) {
     // Without waiting: opening a named pipe for reading would wait for a
     // writer, and reading a device might never end.
@@ -300,7 +333,12 @@ ReplayFile read_replay_file(const char *path, Replay &replay, std::string &probl
         problem = "cannot be read: it is a folder";
         result = ReplayFile::kUnreadable;
     } else if (!S_ISREG(facts.st_mode)) {
-        problem = "cannot be read: it is not a regular file (a device or a named pipe?)";
+        const char *kind = S_ISFIFO(facts.st_mode)   ? "a named pipe"
+                           : S_ISCHR(facts.st_mode)  ? "a character device"
+                           : S_ISBLK(facts.st_mode)  ? "a block device"
+                           : S_ISSOCK(facts.st_mode) ? "a socket"
+                                                     : "no ordinary file";
+        problem = std::string("cannot be read: it is ") + kind + ", not a regular file";
         result = ReplayFile::kUnreadable;
     } else if (facts.st_size > kLargestReplay) {
         problem = "is larger than any replay (" + std::to_string(kLargestReplay >> 20) + " MiB at most)";
@@ -330,5 +368,9 @@ ReplayFile read_replay_file(const char *path, Replay &replay, std::string &probl
     if (result != ReplayFile::kRead) {
         return result;
     }
-    return parse_replay(text, replay, problem) ? ReplayFile::kRead : ReplayFile::kNotAReplay;
+    bool too_new = false;
+    if (parse_replay(text, replay, problem, &too_new)) {
+        return ReplayFile::kRead;
+    }
+    return too_new ? ReplayFile::kTooNew : ReplayFile::kNotAReplay;
 }

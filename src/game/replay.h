@@ -52,11 +52,15 @@ std::string replay_line(const ReplayEvent &event);
 // have written, returns false with one line saying what is wrong in
 // `problem`; a text damaged only in transport (Windows line ends, a
 // byte-order mark, no line feed at the end) is refused for what it is.
-bool parse_replay(const std::string &text, Replay &replay, std::string &problem);
+// A file from a newer version of twinflip, or in a format this one does not
+// read, is no fault of the file: `too_new`, when given, says so, and then
+// this version cannot tell what it holds.
+bool parse_replay(const std::string &text, Replay &replay, std::string &problem, bool *too_new = nullptr);
 
 // Reading a replay file: read, or why not: it cannot be read (missing, no
-// permission, not a regular file, too large), or it is no replay.
-enum class ReplayFile { kRead, kUnreadable, kNotAReplay };
+// permission, not a regular file, too large), it is no replay, or it is one
+// only a newer twinflip reads.
+enum class ReplayFile { kRead, kUnreadable, kNotAReplay, kTooNew };
 
 // Reads a replay file, refusing at once, without waiting on it, what is not
 // a regular file (a folder, a device, a named pipe) and one larger than

@@ -13,6 +13,7 @@
 #include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
+#include "render/pointer.h"
 #include "sound/sound.h"
 
 #include <allegro.h>
@@ -79,10 +80,16 @@ struct Borrowed {
 
 // What a frame changed that tells a level's story.
 struct Before {
-    int32_t nivel, movleft, score, lives;
+    int32_t playing, nivel, movleft, score, lives;
 };
 
 void note_frame(uint32_t look, const Before &before, ReplayCheck &check) {
+    if (before.playing == 0 && playing != 0) {
+        check.clicks.push_back({look, true, 0, 0});
+    } else if (before.playing != 0 && (nivel != before.nivel || movleft < before.movleft)) {
+        // The move landed on the cell this frame framed.
+        check.clicks.push_back({look, false, cell_at(mx), cell_at(my)});
+    }
     if (nivel != before.nivel) {
         // The last move of a level, its verdict and the next set-up all
         // happen in one frame (or the title's click sets up the first).
@@ -131,7 +138,7 @@ bool check_replay(const Replay &replay, ReplayCheck &check) {
     while (going_on) {
         // The frames until the next click or quit change only counts.
         pass_idle_frames(replayed_looks_without_a_click());
-        const Before before{nivel, movleft, score, lives};
+        const Before before{playing, nivel, movleft, score, lives};
         // The frame's own look: the closing screen takes looks of its own.
         const uint32_t look = looks_taken();
         going_on = run_frame();
@@ -148,7 +155,98 @@ bool check_replay(const Replay &replay, ReplayCheck &check) {
     for (const PlayedLevel &level : check.levels) {
         check.levels_played += level.judged ? 1 : 0;
     }
+    check.fingerprint = game_fingerprint(replay.seed, check.clicks);
     return true;
+}
+
+std::string game_fingerprint(uint32_t seed, const std::vector<TakenClick> &clicks) {
+    std::string facts = "seed " + std::to_string(seed) + "\n";
+    for (const TakenClick &click : clicks) {
+        facts += std::to_string(click.look) + (click.starts ? " start\n"
+                                                            : " move " + std::to_string(click.column) + " " +
+                                                                  std::to_string(click.row) + "\n");
+    }
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : facts) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind) {
+    // Events come in the order of their looks; the header takes two lines.
+    const auto first =
+        std::lower_bound(replay.events.begin(), replay.events.end(), look,
+                         [](const ReplayEvent &event, uint32_t at) { return event.look < at; });
+    for (auto event = first; event != replay.events.end() && event->look == look; ++event) {
+        if (event->kind == kind) {
+            return static_cast<int>(event - replay.events.begin()) + 3;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+std::string line_text(int line) { return "line " + std::to_string(line); }
+
+// The look the last move was made at: the closing screen showed in that
+// frame, and every look after it is one of the closing screen's waits.
+uint32_t closing_look(const ReplayCheck &check) {
+    return check.clicks.empty() ? 0 : check.clicks.back().look;
+}
+
+}  // namespace
+
+std::string parting_reason(const Replay &replay, const ReplayCheck &check) {
+    const uint32_t look = check.parting_look;
+    const int click = line_of(replay, look, ReplayEvent::kClick);
+    const int pointer = line_of(replay, look, ReplayEvent::kPointer);
+    const std::string at = " at look " + std::to_string(look);
+    if (check.finished && look > closing_look(check)) {
+        return line_text(click != 0 ? click : pointer) + (click != 0 ? " clicks" : " moves the pointer") +
+               at + ", after the closing screen showed (at look " + std::to_string(closing_look(check)) +
+               "), where the game waits for Esc and reads nothing else: the file was edited after the game";
+    }
+    if (click != 0) {
+        const bool on_the_title = check.clicks.empty() || check.clicks.front().look >= look;
+        return line_text(click) + " clicks" + at +
+               (on_the_title ? ", while the title takes no click yet (it takes one from its sixth frame on)"
+                             : ", where the game takes no click");
+    }
+    return line_text(pointer) + " moves the pointer" + at + ", where the game does not read it";
+}
+
+std::string unfinished_reason(const Replay &replay, const ReplayCheck &check) {
+    std::string where;
+    const ReplayEvent *last = replay.events.empty() ? nullptr : &replay.events.back();
+    const int last_line = static_cast<int>(replay.events.size()) + 2;
+    const std::string during = check.levels.empty()
+                                   ? "on the title, before the first level"
+                                   : "during level " + std::to_string(check.levels.back().level);
+    if (last != nullptr && last->kind == ReplayEvent::kQuit) {
+        where = "the player left " + during + " (" + line_text(last_line) + " quits at look " +
+                std::to_string(last->look) + ")";
+    } else {
+        where = "the file ends " + during + " (its last line, " + std::to_string(last_line) + ", at look " +
+                std::to_string(last != nullptr ? last->look : 0) + ")";
+    }
+    return where + failed_levels(replay, check);
+}
+
+std::string failed_levels(const Replay &replay, const ReplayCheck &check) {
+    for (const PlayedLevel &level : check.levels) {
+        if (level.judged && !level.solved) {
+            const int line =
+                level.moves_at.empty() ? 0 : line_of(replay, level.moves_at.back(), ReplayEvent::kClick);
+            return "; " + std::to_string(check.failures) + " of the " + std::to_string(check.levels_played) +
+                   " levels played failed, the first level " + std::to_string(level.level) +
+                   (line != 0 ? " (its last move at " + line_text(line) + ")" : "");
+        }
+    }
+    return "";
 }
 
 namespace {

@@ -23,6 +23,14 @@ struct PlayedLevel {
     std::vector<uint32_t> moves_at;  // the look of each move
 };
 
+// A click the game took: the title's start, or a move and the cell it flipped
+// around (the pointer held on the board, so always a cell of it).
+struct TakenClick {
+    uint32_t look = 0;
+    bool starts = false;  // the title's click that starts the game
+    int32_t column = 0, row = 0;
+};
+
 struct ReplayCheck {
     bool finished = false;      // it reached the closing screen
     int32_t levels_played = 0;  // levels whose verdict it reached
@@ -34,6 +42,8 @@ struct ReplayCheck {
     uint32_t last_look = 0;           // the look the game ended at
     std::string output;               // what the game printed: the pattern numbers
     std::vector<PlayedLevel> levels;  // every level set up and shown, in order
+    std::vector<TakenClick> clicks;   // every click the game took, in order
+    std::string fingerprint;          // what decides the outcome, hashed (see game_fingerprint)
 };
 
 // Plays the replay from its seed until the game ends: at its quit, after its
@@ -44,6 +54,33 @@ struct ReplayCheck {
 // puts in place for this (the clock, the output, the sounds, the bitmaps) is
 // given back after. False, with nothing played, if the library cannot start.
 bool check_replay(const Replay &replay, ReplayCheck &check);
+
+// What decides a game's outcome, hashed into sixteen hexadecimal digits: the
+// seed, then each click the game took, its look and, for a move, the cell it
+// flipped around, up to the closing screen. So the same game is known
+// whatever else its file says: the version in its header, the quit or its
+// look, the pointer's wanderings that land no move elsewhere. (FNV-1a, 64
+// bits, over a text of those facts, a line each.)
+std::string game_fingerprint(uint32_t seed, const std::vector<TakenClick> &clicks);
+
+// The line of the file (counted from 1) that holds the replay's event at
+// this look of this kind, or 0 when there is none.
+int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind);
+
+// Why a replay that parted from the game is refused, in plain words naming
+// its line: a click where the game takes none, or lines after the closing
+// screen.
+std::string parting_reason(const Replay &replay, const ReplayCheck &check);
+
+// Where a replay that kept pace but never reached the closing screen ends
+// (the quit, or its last line) and during which level, and the first failed
+// level when levels failed: what to look at in a game that draws no code.
+std::string unfinished_reason(const Replay &replay, const ReplayCheck &check);
+
+// When levels failed: how many, and the first of them and the line of its
+// last move, as "; 3 of the 150 levels played failed, the first level 0 (its
+// last move at line 10)"; else nothing. Where an edited game shows first.
+std::string failed_levels(const Replay &replay, const ReplayCheck &check);
 
 // How the game was played, for an organiser to read or a spreadsheet to
 // take: a tab-separated table of the levels under one header row, then a

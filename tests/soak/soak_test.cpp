@@ -395,9 +395,12 @@ TEST_F(Soak, WholeGameToTheClosingScreenUnderHostileInput) {
     // code the closing screen showed; a code one character off is refused.
     const Finished replayed = run_code_tool({"--replay", replay_file(), *code});
     EXPECT_EQ(replayed.status, std::optional<int>(0)) << replayed.err;
-    EXPECT_EQ(replayed.out, "game version: " TWINFLIP_VERSION "\nlevels played: " + std::to_string(kLevels) +
-                                "\nscore: " + std::to_string(*shown) + "\ncode: " + *code + "\n")
-        << replayed.err;
+    EXPECT_EQ(
+        replayed.out.rfind("game version: " TWINFLIP_VERSION "\nlevels played: " + std::to_string(kLevels) +
+                               "\nscore: " + std::to_string(*shown) + "\ncode: " + *code + "\nfingerprint: ",
+                           0),
+        0u)
+        << replayed.out << replayed.err;
     const std::string other = edited(*code);
     const Finished refused = run_code_tool({"--replay", replay_file(), other});
     EXPECT_EQ(refused.status, std::optional<int>(1)) << refused.out << refused.err;

@@ -85,10 +85,16 @@ TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     const int score = std::stoi(score_line.substr(prefix.size()));
     EXPECT_GT(score, 0);
     EXPECT_TRUE(shows_score(last, score)) << "the screen did not show the score " << score;
-    EXPECT_EQ(run.out, prefix + std::to_string(score) + "\ncode: none\n");
-    EXPECT_EQ(run.err, "twinflip-code: replay '" + replay_file() +
-                           "' ends before the closing screen, at level " + std::to_string(kLevelsPlayed) +
-                           ", so it draws no code\n");
+    EXPECT_EQ(run.out.rfind(prefix + std::to_string(score) + "\ncode: none\nfingerprint: ", 0), 0u)
+        << run.out;
+    EXPECT_EQ(
+        run.err.rfind("twinflip-code: replay '" + replay_file() +
+                          "' ends before the closing screen, so it draws no code: the player left during "
+                          "level " +
+                          std::to_string(kLevelsPlayed) + " (",
+                      0),
+        0u)
+        << run.err;
 
     // The replay in the window: the same boards at every level's start, while
     // the mouse clicks away at the board and is ignored.

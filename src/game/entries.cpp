@@ -1,0 +1,641 @@
+// SPDX-License-Identifier: MIT
+// entries.cpp -- an entry's code checked against its replay, the warning
+// signs read from the game, and the competition's one report.
+#include "game/entries.h"
+
+#include "game/competition_code.h"
+#include "game/text.h"
+#include "render/playfield.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string quoted(const std::string &text) { return "'" + text + "'"; }
+
+}  // namespace
+
+Claim check_claim(const std::string &path, const std::string *code, const std::string &replay_name,
+                  const std::string &code_name) {
+    Claim claim;
+    std::string code_problem;
+    int32_t claimed = 0;
+    if (code != nullptr) {
+        const DecodedCode decoded = decode_competition_code(*code);
+        if (!code->empty() && (*code)[0] == '-') {
+            code_problem = code_name + " begins with '-', as no code does: an option where the code goes?";
+        } else if (!decoded.valid) {
+            code_problem = code_name + " is not a code the game wrote: " + decoded.reason;
+        }
+        claimed = decoded.score;
+    }
+
+    std::string problem;
+    const ReplayFile read = read_replay_file(path.c_str(), claim.replay, problem);
+    if (read == ReplayFile::kRead) {
+        claim.played = check_replay(claim.replay, claim.check);
+    }
+    // The code first: one no game can have written is refused whatever the file.
+    if (!code_problem.empty()) {
+        claim.verdict = Verdict::kRefused;
+        claim.code_refused = true;
+        claim.reason = code_problem;
+        return claim;
+    }
+    claim.verdict = Verdict::kRefused;
+    switch (read) {
+        case ReplayFile::kUnreadable:
+        case ReplayFile::kTooNew:
+            claim.verdict = Verdict::kCannotCheck;
+            claim.reason = replay_name + " " + problem;
+            return claim;
+        case ReplayFile::kNotAReplay: claim.reason = replay_name + " " + problem; return claim;
+        case ReplayFile::kRead: break;
+    }
+    const ReplayCheck &check = claim.check;
+    if (!claim.played) {
+        claim.verdict = Verdict::kCannotCheck;
+        claim.reason = "cannot start the game's library to play " + replay_name;
+    } else if (!check.kept_pace) {
+        claim.reason = replay_name + " does not fit the game: " + parting_reason(claim.replay, check);
+    } else if (!check.finished) {
+        claim.reason = replay_name + " ends before the closing screen, so it draws no code: " +
+                       unfinished_reason(claim.replay, check);
+    } else if (code != nullptr && claimed != check.score) {
+        claim.reason = code_name + " carries " + std::to_string(claimed) + ", but " + replay_name +
+                       " scores " + std::to_string(check.score) + failed_levels(claim.replay, check);
+    } else if (code != nullptr && *code != check.code) {
+        claim.reason = code_name + " carries the score of " + replay_name + ", " +
+                       std::to_string(check.score) +
+                       ", but other filler characters than the code it draws, " + quoted(check.code);
+    } else {
+        claim.verdict = Verdict::kKept;
+    }
+    return claim;
+}
+
+bool read_utc_date(const std::string &text, bool end_of_day, std::time_t &when) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char rest = 0;
+    const bool date_only =
+        text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
+    const bool moment = text.size() == 20 && std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year,
+                                                         &month, &day, &hour, &minute, &second, &rest) == 6;
+    for (size_t i = 0; i < text.size(); i++) {
+        const bool digit_place = i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && i != 19;
+        if (digit_place && (text[i] < '0' || text[i] > '9')) {
+            return false;
+        }
+    }
+    if ((!date_only && !moment) || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
+        second > 59) {
+        return false;
+    }
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    when = timegm(&parts);
+    // The calendar rolls a day it has not (the 31st of April) into the next month.
+    if (parts.tm_mday != day || parts.tm_mon != month - 1) {
+        return false;
+    }
+    if (date_only && end_of_day) {
+        when += 24 * 60 * 60 - 1;
+    }
+    return true;
+}
+
+namespace {
+
+// The lower middle of the numbers: a look that happened, never half of two.
+uint32_t median(std::vector<uint32_t> numbers) {
+    if (numbers.empty()) {
+        return 0;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers[(numbers.size() - 1) / 2];
+}
+
+// A first move within this many looks of its level showing came within
+// 200 ms: a person can, but not for half the levels of a game.
+constexpr uint32_t kQuickFirstMove = 4;
+// A sign needs this many moves behind it before it says anything.
+constexpr int kEnoughMoves = 10;
+
+std::string share(int part, int whole) { return std::to_string(part) + " of " + std::to_string(whole); }
+
+}  // namespace
+
+WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const CompetitionDates &dates) {
+    WarningSigns signs;
+    std::vector<uint32_t> first_moves;
+    std::vector<uint32_t> between;
+    for (const PlayedLevel &level : check.levels) {
+        if (level.moves_at.empty()) {
+            continue;
+        }
+        first_moves.push_back(level.moves_at.front() - level.shown_at);
+        for (size_t i = 1; i < level.moves_at.size(); i++) {
+            between.push_back(level.moves_at[i] - level.moves_at[i - 1]);
+        }
+    }
+    signs.levels_with_moves = static_cast<int>(first_moves.size());
+    signs.gaps = static_cast<int>(between.size());
+    if (!first_moves.empty()) {
+        signs.first_move_least = *std::min_element(first_moves.begin(), first_moves.end());
+        signs.first_move_median = median(first_moves);
+    }
+    if (!between.empty()) {
+        signs.between_least = *std::min_element(between.begin(), between.end());
+        signs.between_median = median(between);
+    }
+
+    // Each move's pointer as the file places it, and how it got there.
+    size_t next = 0;
+    int32_t x = 0, y = 0;
+    for (const TakenClick &click : check.clicks) {
+        int placed = 0;
+        while (next < replay.events.size() && replay.events[next].look <= click.look) {
+            const ReplayEvent &event = replay.events[next++];
+            if (event.kind == ReplayEvent::kPointer) {
+                x = event.x;
+                y = event.y;
+                placed++;
+            }
+        }
+        if (click.starts) {
+            continue;
+        }
+        signs.presses++;
+        const int32_t middle_x = kBoardOrigin + kCellPitch * click.column + kCellPitch / 2;
+        const int32_t middle_y = kBoardOrigin + kCellPitch * click.row + kCellPitch / 2;
+        signs.centred += x == middle_x && y == middle_y ? 1 : 0;
+        signs.jumped += placed == 1 ? 1 : 0;
+        signs.traveled += placed > 1 ? 1 : 0;
+    }
+
+    if (signs.levels_with_moves >= kEnoughMoves && signs.first_move_median <= kQuickFirstMove) {
+        signs.shown.push_back("half the levels or more had their first move within " +
+                              std::to_string(signs.first_move_median) + " looks (" +
+                              std::to_string(signs.first_move_median * 50) + " ms) of showing");
+    }
+    if (signs.gaps >= kEnoughMoves && signs.between_median <= 1) {
+        signs.shown.push_back("half the moves or more came at the very next look after the one before");
+    }
+    if (signs.presses >= kEnoughMoves && signs.centred * 4 >= signs.presses) {
+        signs.shown.push_back(share(signs.centred, signs.presses) +
+                              " presses fell exactly on the middle pixel of their cell");
+    }
+    const int moved = signs.jumped + signs.traveled;
+    if (moved >= kEnoughMoves && signs.traveled * 10 <= moved) {
+        signs.shown.push_back("the pointer jumped straight to the cell for " + share(signs.jumped, moved) +
+                              " presses it moved for, never passing through a place between");
+    }
+    const std::time_t seed = static_cast<std::time_t>(replay.seed);
+    const std::string moment = utc_text(seed, "%Y-%m-%d %H:%M:%S UTC");
+    if (dates.has_from && seed < dates.from) {
+        signs.shown.push_back("the game began (" + moment + ") before the competition's first day");
+    }
+    if (dates.has_until && seed > dates.until) {
+        signs.shown.push_back("the game began (" + moment + ") after the competition's last day");
+    }
+    if (seed > dates.now) {
+        signs.shown.push_back("the game began (" + moment + ") after this report was made (" +
+                              utc_text(dates.now, "%Y-%m-%d %H:%M:%S UTC") + "): a start in the future");
+    }
+    return signs;
+}
+
+std::vector<Entry> read_entries(const std::string &text, const std::string &table_folder) {
+    std::vector<Entry> entries;
+    const std::vector<std::string> lines = split_at(text, '\n');
+    for (size_t i = 1; i < lines.size(); i++) {
+        std::string line = lines[i];
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.empty()) {
+            continue;
+        }
+        Entry entry;
+        entry.line = static_cast<int>(i) + 1;
+        const std::vector<std::string> fields = split_at(line, '\t');
+        entry.entrant = fields[0];
+        if (fields.size() != 3) {
+            entry.problem = "line " + std::to_string(entry.line) + " of the table has " +
+                            std::to_string(fields.size()) +
+                            " fields, not the three an entry has (entrant, code, replay) between tabs";
+        } else {
+            entry.code = fields[1];
+            entry.replay_path = fields[2];
+            const bool from_the_folder = !table_folder.empty() && entry.replay_path.rfind('/', 0) != 0;
+            entry.replay_file = from_the_folder ? table_folder + "/" + entry.replay_path : entry.replay_path;
+            if (entry.replay_path.empty()) {
+                entry.problem = "line " + std::to_string(entry.line) + " of the table names no replay";
+            }
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+namespace {
+
+const char *verdict_word(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::kKept: return "kept";
+        case Verdict::kRefused: return "refused";
+        case Verdict::kCannotCheck: return "cannot check";
+    }
+    return "";
+}
+
+// A field as a spreadsheet reads it: nothing that ends a field or a row.
+std::string field(std::string text) {
+    for (char &c : text) {
+        c = static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '?' : c;
+    }
+    return text.empty() ? "-" : text;
+}
+
+struct Row {
+    const Entry *entry;
+    Claim claim;
+    WarningSigns signs;
+    int group = 0;  // 0: alone
+    std::string same_as;
+};
+
+// The entry whose group this is, by the first of its members in the table.
+int root_of(std::vector<int> &parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+}
+
+void join(std::vector<int> &parent, int a, int b) {
+    a = root_of(parent, a);
+    b = root_of(parent, b);
+    parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+}
+
+// What makes two rows alike, in plain words, or nothing.
+std::string alike_in(const Row &a, const Row &b) {
+    std::string what;
+    const auto add = [&what](bool same, const char *words) {
+        what += same ? (what.empty() ? "" : ", ") + std::string(words) : "";
+    };
+    const bool played = a.claim.played && b.claim.played;
+    add(!a.entry->code.empty() && a.entry->code == b.entry->code, "the same code");
+    add(played && a.claim.check.fingerprint == b.claim.check.fingerprint, "the same game");
+    add(played && a.claim.replay.seed == b.claim.replay.seed, "the same seed");
+    return what;
+}
+
+// Entries with the same fingerprint, seed or code sent form one group; each
+// row names the first few it is alike to, and why. The work grows with the
+// entries, not with the square of a large group's size.
+void group_rows(std::vector<Row> &rows) {
+    const int count = static_cast<int>(rows.size());
+    std::vector<int> parent(rows.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    std::map<std::string, std::vector<int>> alike;  // "kind\tvalue" -> rows, in the table's order
+    std::vector<std::vector<const std::vector<int> *>> lists(rows.size());
+    for (int i = 0; i < count; i++) {
+        const Row &row = rows[static_cast<size_t>(i)];
+        if (row.claim.played) {
+            alike["game\t" + row.claim.check.fingerprint].push_back(i);
+            alike["seed\t" + std::to_string(row.claim.replay.seed)].push_back(i);
+        }
+        if (!row.entry->code.empty()) {
+            alike["code\t" + row.entry->code].push_back(i);
+        }
+    }
+    for (const auto &kind : alike) {
+        for (int member : kind.second) {
+            join(parent, kind.second.front(), member);
+            lists[static_cast<size_t>(member)].push_back(&kind.second);
+        }
+    }
+    std::map<int, int> numbers;  // a group's root -> its number
+    std::map<int, int> sizes;    // a group's root -> its entries
+    for (int i = 0; i < count; i++) {
+        sizes[root_of(parent, i)]++;
+    }
+    constexpr size_t kNamed = 5;
+    for (int i = 0; i < count; i++) {
+        const int root = root_of(parent, i);
+        if (sizes[root] < 2) {
+            continue;
+        }
+        if (numbers.count(root) == 0) {
+            const int next = static_cast<int>(numbers.size()) + 1;
+            numbers[root] = next;
+        }
+        Row &row = rows[static_cast<size_t>(i)];
+        row.group = numbers[root];
+        // The first few others in the table's order, from each list alike.
+        std::vector<int> others;
+        for (const std::vector<int> *list : lists[static_cast<size_t>(i)]) {
+            size_t taken = 0;
+            for (auto other = list->begin(); other != list->end() && taken < kNamed; ++other) {
+                if (*other != i) {
+                    others.push_back(*other);
+                    taken++;
+                }
+            }
+        }
+        std::sort(others.begin(), others.end());
+        others.erase(std::unique(others.begin(), others.end()), others.end());
+        others.resize(std::min(others.size(), kNamed));
+        for (int other : others) {
+            const Row &them = rows[static_cast<size_t>(other)];
+            row.same_as += (row.same_as.empty() ? "" : "; ") + them.entry->entrant + " (line " +
+                           std::to_string(them.entry->line) + ": " + alike_in(row, them) + ")";
+        }
+        const int more = sizes[root] - 1 - static_cast<int>(others.size());
+        if (more > 0) {
+            row.same_as += "; and " + std::to_string(more) + " more in the group";
+        }
+    }
+}
+
+std::string number_or_dash(bool known, uint32_t number) { return known ? std::to_string(number) : "-"; }
+
+std::string signs_text(const WarningSigns &signs) {
+    std::string text;
+    for (const std::string &sign : signs.shown) {
+        text += (text.empty() ? "" : "; ") + sign;
+    }
+    return text.empty() ? "none" : text;
+}
+
+}  // namespace
+
+namespace {
+
+void check_row(Row &row, const CompetitionDates &dates) {
+    const Entry &entry = *row.entry;
+    if (!entry.problem.empty()) {
+        row.claim.verdict = Verdict::kCannotCheck;
+        row.claim.reason = entry.problem;
+        return;
+    }
+    row.claim = check_claim(entry.replay_file, &entry.code, "the replay", "the code");
+    if (row.claim.played) {
+        row.signs = warning_signs(row.claim.replay, row.claim.check, dates);
+        // The report needs no more of the game than it has now read.
+        std::vector<ReplayEvent>().swap(row.claim.replay.events);
+        std::vector<PlayedLevel>().swap(row.claim.check.levels);
+        std::vector<TakenClick>().swap(row.claim.check.clicks);
+        std::string().swap(row.claim.check.output);
+    }
+}
+
+// A checked row as one line of text, for a checking process to hand its
+// rows back: what the report and the grouping read of it, and no more.
+std::string row_record(size_t index, const Row &row) {
+    const Claim &claim = row.claim;
+    const WarningSigns &signs = row.signs;
+    std::string shown;
+    for (const std::string &sign : signs.shown) {
+        shown += (shown.empty() ? "" : "\x1f") + field(sign);
+    }
+    const long numbers[] = {static_cast<long>(index),
+                            static_cast<long>(claim.verdict),
+                            claim.played ? 1 : 0,
+                            claim.check.kept_pace ? 1 : 0,
+                            claim.check.score,
+                            static_cast<long>(claim.replay.seed),
+                            signs.levels_with_moves,
+                            static_cast<long>(signs.first_move_least),
+                            static_cast<long>(signs.first_move_median),
+                            signs.gaps,
+                            static_cast<long>(signs.between_least),
+                            static_cast<long>(signs.between_median),
+                            signs.presses,
+                            signs.centred,
+                            signs.jumped,
+                            signs.traveled};
+    std::string record;
+    for (long number : numbers) {
+        record += std::to_string(number) + "\t";
+    }
+    return record + field(claim.check.fingerprint) + "\t" + field(claim.reason) + "\t" + shown + "\n";
+}
+
+// Reads a record back into the row of its index; false for a line that is
+// not a whole record.
+bool read_record(const std::string &line, std::vector<Row> &rows, std::vector<bool> &filled) {
+    const std::vector<std::string> fields = split_at(line, '\t');
+    constexpr size_t kNumbers = 16;
+    if (fields.size() != kNumbers + 3) {
+        return false;
+    }
+    std::vector<long> numbers;
+    for (size_t i = 0; i < kNumbers; i++) {
+        numbers.push_back(std::strtol(fields[i].c_str(), nullptr, 10));
+    }
+    const size_t index = static_cast<size_t>(numbers[0]);
+    if (index >= rows.size()) {
+        return false;
+    }
+    Row &row = rows[index];
+    row.claim.verdict = static_cast<Verdict>(numbers[1]);
+    row.claim.played = numbers[2] != 0;
+    row.claim.check.kept_pace = numbers[3] != 0;
+    row.claim.check.score = static_cast<int32_t>(numbers[4]);
+    row.claim.replay.seed = static_cast<uint32_t>(numbers[5]);
+    WarningSigns &signs = row.signs;
+    signs.levels_with_moves = static_cast<int>(numbers[6]);
+    signs.first_move_least = static_cast<uint32_t>(numbers[7]);
+    signs.first_move_median = static_cast<uint32_t>(numbers[8]);
+    signs.gaps = static_cast<int>(numbers[9]);
+    signs.between_least = static_cast<uint32_t>(numbers[10]);
+    signs.between_median = static_cast<uint32_t>(numbers[11]);
+    signs.presses = static_cast<int>(numbers[12]);
+    signs.centred = static_cast<int>(numbers[13]);
+    signs.jumped = static_cast<int>(numbers[14]);
+    signs.traveled = static_cast<int>(numbers[15]);
+    row.claim.check.fingerprint = fields[kNumbers] == "-" ? "" : fields[kNumbers];
+    row.claim.reason = fields[kNumbers + 1] == "-" ? "" : fields[kNumbers + 1];
+    if (!fields[kNumbers + 2].empty()) {
+        signs.shown = split_at(fields[kNumbers + 2], '\x1f');
+    }
+    filled[index] = true;
+    return true;
+}
+
+// Checks the rows of these indices in `jobs` processes side by side, each
+// taking every jobs-th of them and handing its rows back through a pipe as
+// one line each; marks in `filled` the rows handed back.
+void check_in_processes(std::vector<Row> &rows, const std::vector<size_t> &indices,
+                        const CompetitionDates &dates, int jobs, std::vector<bool> &filled) {
+    std::vector<pid_t> children;
+    std::vector<int> pipes;
+    for (int job = 0; job < jobs; job++) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            break;
+        }
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(ends[0]);
+            for (size_t n = static_cast<size_t>(job); n < indices.size(); n += static_cast<size_t>(jobs)) {
+                const size_t i = indices[n];
+                check_row(rows[i], dates);
+                const std::string record = row_record(i, rows[i]);
+                for (size_t written = 0; written < record.size();) {
+                    const ssize_t chunk = write(ends[1], record.data() + written, record.size() - written);
+                    if (chunk < 0 && errno != EINTR) {
+                        _exit(1);
+                    }
+                    written += chunk > 0 ? static_cast<size_t>(chunk) : 0;
+                }
+            }
+            _exit(0);
+        }
+        close(ends[1]);
+        if (child < 0) {
+            close(ends[0]);
+            break;
+        }
+        children.push_back(child);
+        pipes.push_back(ends[0]);
+    }
+    for (size_t job = 0; job < pipes.size(); job++) {
+        std::string text;
+        char block[65536];
+        for (;;) {
+            const ssize_t got = read(pipes[job], block, sizeof block);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            text.append(block, static_cast<size_t>(got));
+        }
+        close(pipes[job]);
+        int status = 0;
+        while (waitpid(children[job], &status, 0) < 0 && errno == EINTR) {
+        }
+        for (const std::string &line : split_at(text, '\n')) {
+            read_record(line, rows, filled);
+        }
+    }
+}
+
+// Checks the rows in `jobs` processes side by side, each taking every
+// jobs-th entry and handing its rows back through a pipe. The game keeps its
+// state in globals, so one process checks one game at a time; a process also
+// keeps a file that crashes the check from taking the others with it: the
+// rows a process never handed back are checked again one process each, and
+// one that still comes to nothing is an entry that could not be checked.
+void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dates, int jobs) {
+    std::vector<bool> filled(rows.size(), false);
+    std::vector<size_t> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    check_in_processes(rows, all, dates, jobs, filled);
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (!filled[i]) {
+            check_in_processes(rows, {i}, dates, 1, filled);
+        }
+    }
+    for (size_t i = 0; i < rows.size(); i++) {
+        if (!filled[i]) {
+            rows[i].claim = Claim{};
+            rows[i].claim.verdict = Verdict::kCannotCheck;
+            rows[i].claim.reason =
+                rows[i].entry->problem.empty()
+                    ? "the check of this entry stopped before it came to a verdict (a fault "
+                      "of this twinflip-code's, worth reporting with the file)"
+                    : rows[i].entry->problem;
+        }
+    }
+}
+
+}  // namespace
+
+bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates, int jobs,
+                        std::string &report) {
+    std::vector<Row> rows;
+    for (const Entry &entry : entries) {
+        rows.push_back(Row{&entry, {}, {}, 0, ""});
+    }
+    if (jobs > 1 && rows.size() > 1) {
+        check_rows_in_processes(rows, dates, std::min(jobs, static_cast<int>(rows.size())));
+    } else {
+        for (Row &row : rows) {
+            check_row(row, dates);
+        }
+    }
+    bool all_checked = true;
+    for (const Row &row : rows) {
+        all_checked = all_checked && row.claim.verdict != Verdict::kCannotCheck;
+    }
+    group_rows(rows);
+
+    report =
+        "line\tentrant\tverdict\treason\tscore\tcode\tseed\tseed_utc\tfingerprint\tgroup\tsame_as\t"
+        "first_move_least\tfirst_move_median\tbetween_moves_least\tbetween_moves_median\tcentred_presses\t"
+        "pointer_jumps\tsigns\treplay\n";
+    for (const Row &row : rows) {
+        const Claim &claim = row.claim;
+        const WarningSigns &signs = row.signs;
+        const bool played = claim.played && claim.check.kept_pace;
+        const bool moved = signs.jumped + signs.traveled > 0;
+        report += std::to_string(row.entry->line) + "\t" + field(row.entry->entrant) + "\t" +
+                  verdict_word(claim.verdict) + "\t" + field(claim.reason) + "\t" +
+                  (played ? std::to_string(claim.check.score) : "-") + "\t" + field(row.entry->code) + "\t" +
+                  (claim.played ? std::to_string(claim.replay.seed) : "-") + "\t" +
+                  (claim.played ? utc_text(claim.replay.seed, "%Y-%m-%dT%H:%M:%SZ") : "-") + "\t" +
+                  (claim.played ? claim.check.fingerprint : "-") + "\t" +
+                  (row.group != 0 ? std::to_string(row.group) : "-") + "\t" + field(row.same_as) + "\t" +
+                  number_or_dash(signs.levels_with_moves > 0, signs.first_move_least) + "\t" +
+                  number_or_dash(signs.levels_with_moves > 0, signs.first_move_median) + "\t" +
+                  number_or_dash(signs.gaps > 0, signs.between_least) + "\t" +
+                  number_or_dash(signs.gaps > 0, signs.between_median) + "\t" +
+                  (signs.presses > 0 ? share(signs.centred, signs.presses) : "-") + "\t" +
+                  (moved ? share(signs.jumped, signs.jumped + signs.traveled) : "-") + "\t" +
+                  (claim.played ? field(signs_text(signs)) : "-") + "\t" + field(row.entry->replay_path) +
+                  "\n";
+    }
+
+    // The kept entries by score; equal scores share a rank, in the table's order.
+    std::vector<const Row *> kept;
+    for (const Row &row : rows) {
+        if (row.claim.verdict == Verdict::kKept) {
+            kept.push_back(&row);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const Row *a, const Row *b) { return a->claim.check.score > b->claim.check.score; });
+    report += "\nrank\tentrant\tscore\tgroup\tsigns\n";
+    for (size_t i = 0; i < kept.size(); i++) {
+        size_t rank = i;
+        while (rank > 0 && kept[rank - 1]->claim.check.score == kept[i]->claim.check.score) {
+            rank--;
+        }
+        report += std::to_string(rank + 1) + "\t" + field(kept[i]->entry->entrant) + "\t" +
+                  std::to_string(kept[i]->claim.check.score) + "\t" +
+                  (kept[i]->group != 0 ? std::to_string(kept[i]->group) : "-") + "\t" +
+                  std::to_string(kept[i]->signs.shown.size()) + "\n";
+    }
+    return all_checked;
+}
