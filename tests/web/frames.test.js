@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// frames.test.js -- whole frames of the page against the desktop's golden
+// PNGs, read back from the canvas: the title as the game starts, and the
+// largest board in play, reached by watching a kept replay at speed 16.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const h = require('./harness');
+const puzzle = require('./puzzle');
+
+let session;
+before(async () => {
+    session = await h.startSession();
+});
+after(async () => {
+    await session?.close();
+});
+
+// The meter's colour steps through 21 values, one a frame, so the first
+// frame's picture comes round every 21st title frame: waits in the page for
+// the meter to show its first colour again and takes that frame.
+async function titleFrameWithMeterColour(page, red) {
+    await page.evaluate(async (wanted) => {
+        const context = document.getElementById('picture').getContext('2d');
+        const end = Date.now() + 5000;
+        while (Date.now() < end) {
+            const [r, g, b] = context.getImageData(305, 100, 1, 1).data;
+            if (r === wanted && g === 255 && b === 0) {
+                return;
+            }
+            await new Promise((resolve) => setTimeout(resolve, 2));
+        }
+        throw new Error('the meter never showed its first colour');
+    }, red);
+    return h.canvasPixels(page);
+}
+
+test('the title frame equals the desktop\'s, pixel for pixel', async () => {
+    const page = await session.open({ width: 800, height: 600 });
+    const picture = await titleFrameWithMeterColour(page, 10);
+    h.assertGolden(picture, 'title_frame', 'title_frame-page');
+    const state = await h.state(page);
+    assert.equal(state.playing, false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+// The kept whole game cut short at the first look of level 45 (the 8 by 8
+// board of pattern 9) plus a few looks, the pointer put on cell (5, 3) at the
+// last: the replay is over there, so the game leaves and the canvas keeps
+// that frame.
+function replayCutAtLevel45(lookAfter) {
+    const lines = fs.readFileSync(path.join(h.replayDir, 'solved.replay'), 'utf8').split('\n');
+    // The title's click, then the moves of levels 0 to 44: the last brings
+    // level 45's set-up, in the same look.
+    let budgets = 1;
+    for (let level = 0; level < 45; level++) {
+        budgets += puzzle.moveBudget(level);
+    }
+    const kept = [];
+    let clicks = 0;
+    let setUpAt = -1;
+    let pointer = '';
+    for (const line of lines) {
+        if (line === '') {
+            continue;
+        }
+        const look = Number(line.split(' ')[0]);
+        if (setUpAt >= 0 && look > setUpAt + lookAfter - 1) {
+            break;
+        }
+        if (line.endsWith(' quit')) {
+            break;
+        }
+        kept.push(line);
+        if (line.endsWith(' click') && ++clicks === budgets) {
+            setUpAt = look;
+        }
+        if (line.includes(' at ')) {
+            pointer = line.split(' at ')[1];
+        }
+    }
+    assert.ok(setUpAt > 0, 'the kept game reaches level 45');
+    const last = setUpAt + lookAfter;
+    assert.notEqual(pointer, '180 120');
+    kept.push(`${last} at 180 120`);
+    return { text: kept.join('\n') + '\n', last };
+}
+
+test('the 8 by 8 board in play shows as the desktop draws it', async () => {
+    const page = await session.open({ width: 800, height: 600 });
+    const { text } = replayCutAtLevel45(160);
+    await page.evaluate((replay) => window.twinflip.watch(replay, 16), text);
+    const ended = await h.waitForState(page, (s) => s.over, 'the replay to end', 60000);
+    assert.equal(ended.level, 45);
+    assert.equal(ended.movesLeft, 1);
+    const picture = await h.canvasPixels(page);
+    const boards = puzzle.readBoards(picture);
+    assert.equal(boards.size, 8);
+    assert.equal(boards.target, puzzle.patternCells(9).cells);
+    // The same pattern on the same board, the pointer on the same cell as in
+    // the golden frame of the desktop: the target panel, the separator and
+    // the help text are the same pixels; so are the highlight's three
+    // outlines and the pointer's disc, whatever the play panel's cells hold.
+    h.assertGolden(picture, 'level_8x8_in_play', 'level_8x8_right-page', { x0: 314 });
+    const onOutline = (x, y, x0, y0, x1, y1) =>
+        ((x === x0 || x === x1) && y >= y0 && y <= y1) || ((y === y0 || y === y1) && x >= x0 && x <= x1);
+    const highlightOrPointer = (x, y) => (x - 180) ** 2 + (y - 120) ** 2 <= 16 ||
+        [0, 1, -1].some((grow) => onOutline(x, y, 170 - grow, 106 - grow, 202 + grow, 138 + grow));
+    h.assertGolden(picture, 'level_8x8_in_play', 'level_8x8_pointer-page', { x1: 314, mask: highlightOrPointer });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
