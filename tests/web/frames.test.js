@@ -93,7 +93,7 @@ function replayCutAtLevel45(lookAfter) {
 test('the 8 by 8 board in play shows as the desktop draws it', async () => {
     const page = await session.open({ width: 800, height: 600 });
     const { text } = replayCutAtLevel45(160);
-    await page.evaluate((replay) => window.twinflip.watch(replay, 16), text);
+    await h.watchReplay(page, text, 16);
     const ended = await h.waitForState(page, (s) => s.over, 'the replay to end', 60000);
     assert.equal(ended.level, 45);
     assert.equal(ended.movesLeft, 1);

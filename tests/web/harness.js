@@ -79,7 +79,8 @@ async function startServer() {
         errors = (errors + chunk).slice(-4000);
     });
     const base = `http://127.0.0.1:${port}/`;
-    for (let tries = 0; tries < 100; tries++) {
+    // Python takes a few seconds to start on a busy machine.
+    for (let tries = 0; tries < 600; tries++) {
         if (server.exitCode !== null) {
             break;
         }
@@ -298,12 +299,23 @@ async function waitForState(page, test, what, timeout = 20000) {
     let last;
     while (Date.now() < end) {
         last = await state(page);
-        if (test(last)) {
+        // null until the game's code has started
+        if (last && test(last)) {
             return last;
         }
         await sleep(20);
     }
     throw new Error(`waited ${timeout} ms for ${what}; the state is ${JSON.stringify(last)}`);
+}
+
+// Has the page show the replay at the speed, as loading its file does, and
+// waits until it does: the game on the page ends first.
+async function watchReplay(page, text, speed) {
+    assert.equal(await page.evaluate((replay, fast) => window.twinflip.watch(replay, fast), text, speed), true,
+        'the page takes the replay');
+    await page.waitForFunction(() => document.title.startsWith('twinflip: replay of'), { timeout: 20000 });
+    const shown = await state(page);
+    assert.equal(shown.over, false);
 }
 
 // Waits until the page has presented `count` more frames.
@@ -316,5 +328,5 @@ async function waitFrames(page, count) {
 module.exports = {
     kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
     sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertGolden,
-    pagePoint, pictureScale, clickAt, quickClicksAt, tapAt, state, hook, waitForState, waitFrames,
+    pagePoint, pictureScale, clickAt, quickClicksAt, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

@@ -48,7 +48,7 @@ function verifierLevels(file) {
 // Clicks the download control and waits for the file the browser saves.
 async function downloadReplay(page, folder) {
     fs.mkdirSync(folder, { recursive: true });
-    const client = await page.createCDPSession();
+    const client = await page.browser().target().createCDPSession();
     await client.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
     await page.click('#download-replay');
     const end = Date.now() + 15000;

@@ -51,7 +51,7 @@ describe('the kept replays watched at speed 16', { concurrency: 4 }, () => {
         test(`${kept.file} reaches its outcome`, async () => {
             const page = await session.open({ width: 800, height: 600 });
             const text = fs.readFileSync(path.join(h.replayDir, kept.file), 'utf8');
-            await page.evaluate((replay) => window.twinflip.watch(replay, 16), text);
+            await h.watchReplay(page, text, 16);
             let code = '-';
             if (kept.finished) {
                 // The closing screen shows until the replay's Esc: take its code then.
