@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+// page.h -- what the page's own files tell one another: the keys' bookkeeping
+// around the game's waits, and the sounds made in the page.
+#pragma once
+
+// Called at the start of every rest: a key tapped between two looks is let go
+// once a look has seen it held.
+void page_before_rest();
+
+// Nothing held: Esc up, no tap waiting to be seen, before a game starts.
+void page_forget_keys();
+
+// Makes the game's six sound files in the page's memory, with the generator
+// the desktop's build runs, and makes their folder the working directory, where
+// the game looks for them first. Once per visit; false if they could not be made.
+bool page_make_sounds();
+
+// Every voice silenced, as when the desktop's game leaves.
+void page_silence();

@@ -1,0 +1,322 @@
+// SPDX-License-Identifier: MIT
+// page.js -- the page around the game: the canvas scaled by whole steps, the
+// pointer and Esc passed to the game, Web Audio, the controls, and the hook
+// `window.twinflip` that tells a watcher what the game did.
+'use strict';
+
+(function () {
+  const kWidth = 640;
+  const kHeight = 480;
+  const canvas = document.getElementById('picture');
+  const context = canvas.getContext('2d', { alpha: false });
+  const stage = document.getElementById('stage');
+  const leave = document.getElementById('leave');
+  const newGame = document.getElementById('new-game');
+  const download = document.getElementById('download-replay');
+  const loadReplay = document.getElementById('load-replay');
+  const speed = document.getElementById('speed');
+  const message = document.getElementById('message');
+
+  for (let n = 1; n <= 16; n++) {
+    speed.add(new Option(String(n), String(n)));
+  }
+
+  let running = false;  // the game's code has started
+  const hook = {
+    ready: false,
+    frames: 0,
+    patterns: [],
+    output: '',
+    sounds: [],
+    stops: 0,
+    state() {
+      return running ? JSON.parse(Module.UTF8ToString(Module._page_state())) : null;
+    },
+    replayText() {
+      return running ? Module.UTF8ToString(Module._page_replay_text()) : '';
+    },
+    watch(text, speed, name) {
+      return watchBytes(new TextEncoder().encode(text), speed, name || 'replay');
+    },
+    code() {
+      return running ? Module.UTF8ToString(Module._page_code()) : '';
+    },
+  };
+  window.twinflip = hook;
+
+  // ------------------------------------------------------------ the picture --
+
+  // The largest whole scale that fits the stage; on a stage smaller than the
+  // picture, the picture fits it, still without smoothing.
+  function fit() {
+    const width = stage.clientWidth;
+    const height = stage.clientHeight;
+    let scale = Math.floor(Math.min(width / kWidth, height / kHeight));
+    if (scale < 1) {
+      scale = Math.min(width / kWidth, height / kHeight);
+    }
+    canvas.style.width = kWidth * scale + 'px';
+    canvas.style.height = kHeight * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  fit();
+
+  let image = null;
+
+  // ------------------------------------------------------------- the sound --
+
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  let audio = null;
+  let level = null;
+  try {
+    audio = new AudioContextClass();
+    // The library gives each side half of a sound played in the centre.
+    level = audio.createGain();
+    level.gain.value = 0.5;
+    level.connect(audio.destination);
+  } catch (error) {
+    audio = null;
+  }
+  const buffers = new Map();  // the game's number of a sound -> its AudioBuffer
+  const voices = new Map();   // the game's number of a sound -> its voices playing
+
+  // Browsers start a page's sound suspended until the player does something.
+  function wake() {
+    if (audio !== null && audio.state === 'suspended') {
+      audio.resume();
+    }
+  }
+
+  function bufferOf(number, bytes, bits, channels, rate) {
+    let buffer = buffers.get(number);
+    if (buffer !== undefined) {
+      return buffer;
+    }
+    const data = bytes();
+    const frames = Math.floor(data.length / (channels * bits / 8));
+    buffer = audio.createBuffer(channels, Math.max(frames, 1), rate);
+    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+    for (let channel = 0; channel < channels; channel++) {
+      const out = buffer.getChannelData(channel);
+      for (let i = 0; i < frames; i++) {
+        const at = i * channels + channel;
+        out[i] = bits === 16 ? view.getInt16(at * 2, true) / 32768 : (data[at] - 128) / 128;
+      }
+    }
+    buffers.set(number, buffer);
+    return buffer;
+  }
+
+  function stopVoices(number) {
+    const playing = voices.get(number);
+    if (playing !== undefined) {
+      for (const voice of playing) {
+        voice.stop();
+      }
+      playing.clear();
+    }
+  }
+
+  // ------------------------------------------------ what the game calls on --
+
+  window.twinflipPage = {
+    present(pixels, width, height) {
+      if (image === null) {
+        image = context.createImageData(width, height);
+      }
+      image.data.set(pixels);
+      context.putImageData(image, 0, 0);
+      hook.frames++;
+      hook.ready = true;
+    },
+    play(number, name, loop, bytes, bits, channels, rate) {
+      hook.sounds.push({ name, loop });
+      if (audio === null) {
+        return;
+      }
+      const source = audio.createBufferSource();
+      source.buffer = bufferOf(number, bytes, bits, channels, rate);
+      source.loop = loop;
+      source.connect(level);
+      if (!voices.has(number)) {
+        voices.set(number, new Set());
+      }
+      const playing = voices.get(number);
+      playing.add(source);
+      source.onended = () => playing.delete(source);
+      source.start();
+    },
+    stop(number, asked) {
+      if (asked) {
+        hook.stops++;
+      }
+      stopVoices(number);
+    },
+    silence() {
+      for (const number of voices.keys()) {
+        stopVoices(number);
+      }
+    },
+    output(text) {
+      hook.output += text;
+      console.log(text);
+      if (/^[0-9]+$/.test(text)) {
+        hook.patterns.push(Number(text));
+      }
+    },
+    message(text) {
+      message.textContent = text;
+    },
+    playing() {
+      newGame.hidden = true;
+      download.hidden = true;
+      leave.hidden = false;
+    },
+    gameOver(name) {
+      if (download.href.startsWith('blob:')) {
+        URL.revokeObjectURL(download.href);
+      }
+      download.href = URL.createObjectURL(new Blob([hook.replayText()], { type: 'text/plain' }));
+      download.download = name;
+      leave.hidden = true;
+      newGame.hidden = false;
+      download.hidden = false;
+    },
+  };
+
+  // ------------------------------------------------------------- the input --
+
+  // The pointer in the picture's pixels, held to the picture.
+  function picturePoint(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * kWidth / box.width);
+    const y = Math.floor((event.clientY - box.top) * kHeight / box.height);
+    return [Math.min(Math.max(x, 0), kWidth - 1), Math.min(Math.max(y, 0), kHeight - 1)];
+  }
+
+  // The library's flags for the buttons that changed: left, right, middle are
+  // 1, 2, 4 in both the browser's and the library's masks.
+  const kDown = [[1, 2], [2, 8], [4, 32]];
+  const kUp = [[1, 4], [2, 16], [4, 64]];
+  let buttons = 0;
+  let lastX = -1;
+  let lastY = -1;
+
+  function pointer(event) {
+    if (!running) {
+      return;
+    }
+    const [x, y] = picturePoint(event);
+    const now = event.buttons & 7;
+    let flags = x !== lastX || y !== lastY ? 1 : 0;
+    for (const [bit, flag] of kDown) {
+      if ((now & bit) && !(buttons & bit)) flags |= flag;
+    }
+    for (const [bit, flag] of kUp) {
+      if (!(now & bit) && (buttons & bit)) flags |= flag;
+    }
+    buttons = now;
+    lastX = x;
+    lastY = y;
+    if (flags !== 0) {
+      Module._page_pointer(x, y, buttons, flags);
+    }
+  }
+
+  canvas.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    wake();
+    canvas.setPointerCapture(event.pointerId);
+    pointer(event);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    event.preventDefault();
+    pointer(event);
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    event.preventDefault();
+    pointer(event);
+  });
+  canvas.addEventListener('pointercancel', (event) => {
+    pointer({ type: 'pointercancel', clientX: event.clientX, clientY: event.clientY, buttons: 0 });
+  });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'dblclick', 'selectstart']) {
+    canvas.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+  }
+
+  window.addEventListener('keydown', (event) => {
+    wake();
+    if (event.key === 'Escape' && running) {
+      event.preventDefault();
+      if (!event.repeat) {
+        Module._page_escape(1);
+      }
+    }
+  });
+  window.addEventListener('keyup', (event) => {
+    if (event.key === 'Escape' && running) {
+      event.preventDefault();
+      Module._page_escape(0);
+    }
+  });
+
+  // A tap of Esc.
+  leave.addEventListener('click', () => {
+    wake();
+    if (running) {
+      Module._page_escape(1);
+      Module._page_escape(0);
+    }
+  });
+  newGame.addEventListener('click', () => {
+    wake();
+    if (running) {
+      Module._page_new_game();
+    }
+  });
+
+  // ----------------------------------------------------------- the replays --
+
+  // Copies a NUL-ended string of bytes into the game's memory.
+  function copyIn(bytes) {
+    const at = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  function watchBytes(bytes, wanted, name) {
+    if (!running) {
+      return false;
+    }
+    const text = copyIn(bytes);
+    const called = copyIn(new TextEncoder().encode(name));
+    const shown = Module._page_watch(called, text, bytes.length, Number(wanted) || 1) !== 0;
+    Module._free(called);
+    Module._free(text);
+    return shown;
+  }
+
+  loadReplay.addEventListener('change', () => {
+    const file = loadReplay.files[0];
+    if (file === undefined) {
+      return;
+    }
+    file.arrayBuffer().then((contents) => {
+      watchBytes(new Uint8Array(contents), speed.value, file.name);
+      loadReplay.value = '';
+    });
+  });
+
+  // ------------------------------------------------------------ the module --
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => {
+      running = true;
+    },
+  };
+})();
