@@ -3,8 +3,11 @@
 // library draws into a 32-bit memory bitmap.
 #include "picture.h"
 
+#include "font_glyphs.h"
+
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,8 +101,6 @@ void hline(Bitmap *bitmap, int x1, int y, int x2, int colour) { rectfill(bitmap,
 void vline(Bitmap *bitmap, int x, int y1, int y2, int colour) { rectfill(bitmap, x, y1, x, y2, colour); }
 
 void rect(Bitmap *bitmap, int x1, int y1, int x2, int y2, int colour) {
-    if (x2 < x1) std::swap(x1, x2);
-    if (y2 < y1) std::swap(y1, y2);
     hline(bitmap, x1, y1, x2, colour);
     hline(bitmap, x1, y2, x2, colour);
     vline(bitmap, x1, y1, y2, colour);
@@ -107,41 +108,142 @@ void rect(Bitmap *bitmap, int x1, int y1, int x2, int y2, int colour) {
 }
 
 void line(Bitmap *bitmap, int x1, int y1, int x2, int y2, int colour) {
-    int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int error = dx - dy;
-    for (;;) {
-        putpixel(bitmap, x1, y1, colour);
-        if (x1 == x2 && y1 == y2) break;
-        int twice = 2 * error;
-        if (twice > -dy) error -= dy, x1 += sx;
-        if (twice < dx) error += dx, y1 += sy;
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    // Along the longer axis one pixel a step; across it, a step whenever the
+    // error, kept in doubled units, comes to half a pixel or more.
+    const int along = std::max(dx, dy), across = std::min(dx, dy);
+    int error = 2 * across - along;
+    int x = x1, y = y1;
+    for (int step = 0; step <= along; step++) {
+        putpixel(bitmap, x, y, colour);
+        if (error >= 0) {
+            if (dx >= dy) {
+                y += sy;
+            } else {
+                x += sx;
+            }
+            error -= 2 * along;
+        }
+        error += 2 * across;
+        if (dx >= dy) {
+            x += sx;
+        } else {
+            y += sy;
+        }
     }
 }
 
 void circlefill(Bitmap *bitmap, int x, int y, int radius, int colour) {
-    for (int dy = -radius; dy <= radius; dy++) {
-        int dx = 0;
-        while ((dx + 1) * (dx + 1) + dy * dy <= radius * radius) dx++;
-        hline(bitmap, x - dx, y + dy, x + dx, colour);
+    // The midpoint walk over one eighth of the circle: column across from 0,
+    // row down from the radius, until they meet. Each step's row is drawn as
+    // a span at once; the spans of the rows further out only once their
+    // width is final, as the walk leaves their row.
+    // The library passes over a circle whose box, grown by a pixel, lies
+    // wholly outside the clip rectangle. That loses nothing of a circle, but
+    // a negative radius draws a small cross with its arms |radius| long, and
+    // the box then runs the wrong way round: the cross is drawn only where
+    // it lies inside but for its arms' tips.
+    if (x - radius - 1 >= bitmap->cr || y - radius - 1 >= bitmap->cb || x + radius + 1 < bitmap->cl ||
+        y + radius + 1 < bitmap->ct) {
+        return;
     }
+    int across = 0, down = radius;
+    int decision = 1 - radius;
+    do {
+        hline(bitmap, x - down, y - across, x + down, colour);
+        if (across != 0) hline(bitmap, x - down, y + across, x + down, colour);
+        if (decision < 0) {
+            decision += 2 * across + 3;
+        } else {
+            if (across != down) {
+                hline(bitmap, x - across, y - down, x + across, colour);
+                if (down != 0) hline(bitmap, x - across, y + down, x + across, colour);
+            }
+            decision += 2 * (across - down) + 5;
+            down--;
+        }
+        across++;
+    } while (across <= down);
 }
 
 void blit(const Bitmap *from, Bitmap *to, int from_x, int from_y, int to_x, int to_y, int w, int h) {
-    for (int row = 0; row < h; row++)
-        for (int column = 0; column < w; column++) {
-            int colour = getpixel(from, from_x + column, from_y + row);
-            if (colour != -1) putpixel(to, to_x + column, to_y + row, colour);
-        }
+    // The source is cut to its bitmap, the destination to its clip rectangle.
+    if (from_x < 0) w += from_x, to_x -= from_x, from_x = 0;
+    if (from_y < 0) h += from_y, to_y -= from_y, from_y = 0;
+    w = std::min(w, from->w - from_x);
+    h = std::min(h, from->h - from_y);
+    if (to_x < to->cl) w -= to->cl - to_x, from_x += to->cl - to_x, to_x = to->cl;
+    if (to_y < to->ct) h -= to->ct - to_y, from_y += to->ct - to_y, to_y = to->ct;
+    w = std::min(w, to->cr - to_x);
+    h = std::min(h, to->cb - to_y);
+    if (w <= 0 || h <= 0) return;
+    // Within one bitmap, rows are copied in the order that reads each before
+    // it is written over.
+    const bool upwards = from == to && to_y > from_y;
+    for (int i = 0; i < h; i++) {
+        const int row = upwards ? h - 1 - i : i;
+        std::memmove(to->line[to_y + row] + 4 * to_x, from->line[from_y + row] + 4 * from_x,
+                     static_cast<size_t>(w) * 4);
+    }
 }
 
-int text_length(const char *text) { return 8 * static_cast<int>(std::strlen(text)); }
+namespace {
+
+// The next character of a UTF-8 text, as the library reads one, moving past
+// it: a sequence cut short gives '^' and leaves the byte that cut it for
+// the next character; a byte that begins no sequence gives its low bits
+// (so a lone 0x80 reads as 0, the text's end).
+int next_character(const unsigned char *&text) {
+    int first = *text++;
+    if (first < 0x80) return first;
+    int length = 1;
+    while (length < 8 && (first & (0x80 >> length)) != 0) length++;
+    // Kept in 32 bits, as the library keeps it: the longest sequences run over.
+    uint32_t character = first & ((1u << (8 - length)) - 1);
+    for (int i = 1; i < length; i++) {
+        if ((*text & 0xC0) != 0x80) return '^';
+        character = character << 6 | (*text++ & 0x3Fu);
+    }
+    return static_cast<int>(character);
+}
+
+// The glyph a character is drawn with: its own, or the stand-in's.
+const unsigned char *glyph(int character) {
+    int index = 0;
+    for (const FontRange &range : kFontRanges) {
+        if (character >= range.first && character <= range.last)
+            return kFontGlyphs[index + character - range.first];
+        index += range.last - range.first + 1;
+    }
+    return glyph(kFontStandIn);
+}
+
+}  // namespace
+
+int text_length(const char *text) {
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(text);
+    int characters = 0;
+    while (next_character(at) != 0) characters++;
+    return 8 * characters;
+}
 
 int text_height() { return 8; }
 
 void textout_ex(Bitmap *bitmap, const char *text, int x, int y, int colour, int background) {
-    if (background != -1) rectfill(bitmap, x, y, x + text_length(text) - 1, y + 7, background);
-    (void)colour;
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(text);
+    for (int character = next_character(at); character != 0; character = next_character(at), x += 8) {
+        const unsigned char *rows = glyph(character);
+        for (int row = 0; row < 8; row++) {
+            for (int column = 0; column < 8; column++) {
+                if ((rows[row] & 0x80 >> column) != 0) {
+                    putpixel(bitmap, x + column, y + row, colour);
+                } else if (background != -1) {
+                    putpixel(bitmap, x + column, y + row, background);
+                }
+            }
+        }
+    }
 }
 
 void textout_centre_ex(Bitmap *bitmap, const char *text, int x, int y, int colour, int background) {
