@@ -25,6 +25,7 @@
   const hook = {
     ready: false,
     frames: 0,
+    firstFrameAt: null,  // milliseconds from the page's start to its first frame
     patterns: [],
     output: '',
     sounds: [],
@@ -127,7 +128,10 @@
       image.data.set(pixels);
       context.putImageData(image, 0, 0);
       hook.frames++;
-      hook.ready = true;
+      if (!hook.ready) {
+        hook.ready = true;
+        hook.firstFrameAt = performance.now();
+      }
     },
     play(number, name, loop, bytes, bits, channels, rate) {
       hook.sounds.push({ name, loop });
