@@ -306,7 +306,7 @@ Drawing any_textprintf(Random &random) {
     const int roll = between(random, 0, 9);
     const int number = roll == 0 ? between(random, INT_MIN, INT_MAX) : between(random, -1000, 100000);
     // Now and then a text longer than the library's buffer for a formatted text.
-    const std::string text = roll == 1   ? printable_text(random, 700)
+    const std::string text = roll == 1   ? (form == 3 ? any_bytes(random, 600) : printable_text(random, 700))
                              : form == 3 ? any_bytes(random, 10)
                                          : printable_text(random, 10);
     const char *names[] = {"textprintf_ex", "textprintf_centre_ex", "textprintf_right_ex"};

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace page {
 
@@ -54,13 +55,19 @@ int getb(int colour) { return colour >> 16 & 0xFF; }
 
 namespace {
 
+// A colour as its four bytes in memory.
+struct Bytes {
+    unsigned char rgba[4];
+};
+
+Bytes bytes_of(int colour) {
+    return {{static_cast<unsigned char>(getr(colour)), static_cast<unsigned char>(getg(colour)),
+             static_cast<unsigned char>(getb(colour)), 255}};
+}
+
 // One pixel, already known to be inside the clip rectangle.
 void plot(Bitmap *bitmap, int x, int y, int colour) {
-    unsigned char *pixel = bitmap->line[y] + x * 4;
-    pixel[0] = static_cast<unsigned char>(getr(colour));
-    pixel[1] = static_cast<unsigned char>(getg(colour));
-    pixel[2] = static_cast<unsigned char>(getb(colour));
-    pixel[3] = 255;
+    std::memcpy(bitmap->line[y] + 4 * x, bytes_of(colour).rgba, 4);
 }
 
 bool inside_clip(const Bitmap *bitmap, int x, int y) {
@@ -92,8 +99,19 @@ void rectfill(Bitmap *bitmap, int x1, int y1, int x2, int y2, int colour) {
     y1 = std::max(y1, bitmap->ct);
     x2 = std::min(x2, bitmap->cr - 1);
     y2 = std::min(y2, bitmap->cb - 1);
-    for (int y = y1; y <= y2; y++)
-        for (int x = x1; x <= x2; x++) plot(bitmap, x, y, colour);
+    if (x1 > x2) return;
+    // The first row pixel by pixel, the others copies of it: a whole frame
+    // is cleared this way every frame.
+    const Bytes paint = bytes_of(colour);
+    const size_t width = static_cast<size_t>(x2 - x1 + 1) * 4;
+    for (int y = y1; y <= y2; y++) {
+        unsigned char *row = bitmap->line[y] + 4 * x1;
+        if (y == y1) {
+            for (size_t at = 0; at < width; at += 4) std::memcpy(row + at, paint.rgba, 4);
+        } else {
+            std::memcpy(row, bitmap->line[y1] + 4 * x1, width);
+        }
+    }
 }
 
 void hline(Bitmap *bitmap, int x1, int y, int x2, int colour) { rectfill(bitmap, x1, y, x2, y, colour); }
@@ -257,7 +275,44 @@ void textout_right_ex(Bitmap *bitmap, const char *text, int x, int y, int colour
 namespace {
 
 // The library writes a formatted text into a buffer of this many bytes.
-constexpr int kTextBuffer = 512;
+constexpr size_t kTextBuffer = 512;
+
+// A character back in UTF-8, as the library writes it: in as many bytes as
+// its value needs, up to six.
+size_t encode(uint32_t character, char *out) {
+    if (character < 0x80) {
+        out[0] = static_cast<char>(character);
+        return 1;
+    }
+    size_t length = 2;
+    while (length < 6 && character >= 1u << (5 * length + 1)) length++;
+    for (size_t i = length - 1; i > 0; i--, character >>= 6)
+        out[i] = static_cast<char>(0x80 | (character & 0x3F));
+    out[0] = static_cast<char>((0xFF00u >> length) | character);
+    return length;
+}
+
+// The library formats a text character by character, reading each as it
+// reads a text it draws and writing it back, and keeps whole characters
+// only, as many as fit its buffer with the end's zero.
+void format_text(char (&text)[kTextBuffer], const char *format, va_list arguments) {
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measuring);
+    va_end(measuring);
+    std::vector<char> whole(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    if (length > 0) std::vsnprintf(whole.data(), whole.size(), format, arguments);
+    const unsigned char *at = reinterpret_cast<const unsigned char *>(whole.data());
+    size_t used = 0;
+    for (int character = next_character(at); character != 0; character = next_character(at)) {
+        char bytes[6];
+        const size_t size = encode(static_cast<uint32_t>(character), bytes);
+        if (used + size >= kTextBuffer) break;
+        std::memcpy(text + used, bytes, size);
+        used += size;
+    }
+    text[used] = '\0';
+}
 
 }  // namespace
 
@@ -265,7 +320,7 @@ void textprintf_ex(Bitmap *bitmap, int x, int y, int colour, int background, con
     char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    format_text(text, format, arguments);
     va_end(arguments);
     textout_ex(bitmap, text, x, y, colour, background);
 }
@@ -274,7 +329,7 @@ void textprintf_centre_ex(Bitmap *bitmap, int x, int y, int colour, int backgrou
     char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    format_text(text, format, arguments);
     va_end(arguments);
     textout_centre_ex(bitmap, text, x, y, colour, background);
 }
@@ -283,7 +338,7 @@ void textprintf_right_ex(Bitmap *bitmap, int x, int y, int colour, int backgroun
     char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    format_text(text, format, arguments);
     va_end(arguments);
     textout_right_ex(bitmap, text, x, y, colour, background);
 }
