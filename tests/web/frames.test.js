@@ -48,10 +48,10 @@ test('the title frame equals the desktop\'s, pixel for pixel', async () => {
     await page.close();
 });
 
-// The kept whole game cut short at the first look of level 45 (the 8 by 8
-// board of pattern 9) plus a few looks, the pointer put on cell (5, 3) at the
-// last: the replay is over there, so the game leaves and the canvas keeps
-// that frame.
+// The kept whole game cut short at the look that sets level 45 up (the 8 by
+// 8 board of pattern 9), then idle for some looks, the pointer put on cell
+// (5, 3) at the last: the replay is over there, so the game leaves and the
+// canvas keeps that frame.
 function replayCutAtLevel45(lookAfter) {
     const lines = fs.readFileSync(path.join(h.replayDir, 'solved.replay'), 'utf8').split('\n');
     // The title's click, then the moves of levels 0 to 44: the last brings
@@ -69,10 +69,7 @@ function replayCutAtLevel45(lookAfter) {
             continue;
         }
         const look = Number(line.split(' ')[0]);
-        if (setUpAt >= 0 && look > setUpAt + lookAfter - 1) {
-            break;
-        }
-        if (line.endsWith(' quit')) {
+        if ((setUpAt >= 0 && look > setUpAt) || line.endsWith(' quit')) {
             break;
         }
         kept.push(line);

@@ -134,7 +134,7 @@ async function startSession() {
             page.on('pageerror', (error) => page.errors.push(String(error)));
             await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
             await page.goto(server.base + 'index.html' + query, { waitUntil: 'load' });
-            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true, { timeout: 20000 });
+            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true, { timeout: 20000, polling: 20 });
             return page;
         },
         async close() {
@@ -313,7 +313,7 @@ async function waitForState(page, test, what, timeout = 20000) {
 async function watchReplay(page, text, speed) {
     assert.equal(await page.evaluate((replay, fast) => window.twinflip.watch(replay, fast), text, speed), true,
         'the page takes the replay');
-    await page.waitForFunction(() => document.title.startsWith('twinflip: replay of'), { timeout: 20000 });
+    await page.waitForFunction(() => document.title.startsWith('twinflip: replay of'), { timeout: 20000, polling: 20 });
     const shown = await state(page);
     assert.equal(shown.over, false);
 }

@@ -107,7 +107,7 @@ async function playShortGame(name, { width, height, scale, failing }) {
 
     const text = await page.evaluate(() => window.twinflip.replayText());
     const downloaded = await downloadReplay(page, path.join(scratch, name));
-    assert.match(path.basename(downloaded), /^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]+Z?\.replay$/);
+    assert.match(path.basename(downloaded), /^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}Z\.replay$/);
     assert.equal(fs.readFileSync(downloaded, 'utf8'), text, 'the download holds the replay text');
     assert.deepEqual(page.errors, []);
     await page.close();

@@ -20,7 +20,7 @@ const presses = {
 
 // The title takes a press only from its sixth frame on.
 async function startGame(page, press = 'click') {
-    await page.waitForFunction(() => window.twinflip.frames >= 7, { timeout: 20000 });
+    await page.waitForFunction(() => window.twinflip.frames >= 7, { timeout: 20000, polling: 20 });
     const before = await h.state(page);
     assert.equal(before.playing, false);
     assert.deepEqual(await h.hook(page, 'sounds'), [], 'the title is silent');

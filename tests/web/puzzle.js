@@ -134,7 +134,7 @@ const kRedMiddle = [255, 192, 192];
 function readBoards(picture) {
     let size = 0;
     for (let n = 8; n >= 4 && size === 0; n--) {
-        const colour = pixel(picture, targetLeft(n, 0) + 9, cellTop(0) + 9);
+        const colour = pixel(picture, targetLeft(n, 0) + 24, cellTop(0) + 24);
         if (same(colour, kBlueMiddle) || same(colour, kRedMiddle)) {
             size = n;
         }
@@ -146,7 +146,7 @@ function readBoards(picture) {
         let cells = 0n;
         for (let column = 0; column < size; column++) {
             for (let row = 0; row < size; row++) {
-                const colour = pixel(picture, left(column) + 9, cellTop(row) + 9);
+                const colour = pixel(picture, left(column) + 24, cellTop(row) + 24);
                 if (same(colour, kRedMiddle)) {
                     cells |= cellBit(column, row);
                 } else if (!same(colour, kBlueMiddle)) {

@@ -100,7 +100,7 @@ test('a damaged replay is refused with its reason and the page plays on', async 
         const input = await page.$('#load-replay');
         await input.uploadFile(file);
         await page.waitForFunction(() => document.getElementById('message').textContent.trim() !== '',
-            { timeout: 5000 });
+            { timeout: 5000, polling: 20 });
         const message = await page.$eval('#message', (element) => element.textContent);
         if (process.env.TWINFLIP_CODE_TOOL) {
             assert.ok(message.includes(verifierReason(file)), `${what}: the page says '${message}'`);
