@@ -60,6 +60,7 @@
     canvas.style.height = kHeight * scale + 'px';
   }
   window.addEventListener('resize', fit);
+  new ResizeObserver(fit).observe(stage);
   fit();
 
   let image = null;
