@@ -27,6 +27,11 @@
 
 #include <sys/stat.h>
 
+// The game's Esc counter, where the game has one: the page passes Esc on to
+// it as the library passes on a key. Weak, so the page builds on a game that
+// only looks at key[] as well.
+void note_key_event(int scancode) __attribute__((weak));
+
 namespace {
 
 // Where the game being played is recorded, in the page's memory, and the
@@ -86,6 +91,7 @@ void run_game(bool watching) {
     reset_game();
     page_forget_keys();
     mouse_callback = note_mouse_event;
+    keyboard_lowlevel_callback = note_key_event;
 
     std::string title = "twinflip";
     const std::time_t now = std::time(nullptr);
