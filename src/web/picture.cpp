@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace page {
@@ -153,10 +154,6 @@ void line(Bitmap *bitmap, int x1, int y1, int x2, int y2, int colour) {
 }
 
 void circlefill(Bitmap *bitmap, int x, int y, int radius, int colour) {
-    // The midpoint walk over one eighth of the circle: column across from 0,
-    // row down from the radius, until they meet. Each step's row is drawn as
-    // a span at once; the spans of the rows further out only once their
-    // width is final, as the walk leaves their row.
     // The library passes over a circle whose box, grown by a pixel, lies
     // wholly outside the clip rectangle. That loses nothing of a circle, but
     // a negative radius draws a small cross with its arms |radius| long, and
@@ -166,6 +163,10 @@ void circlefill(Bitmap *bitmap, int x, int y, int radius, int colour) {
         y + radius + 1 < bitmap->ct) {
         return;
     }
+    // The midpoint walk over one eighth of the circle: column across from 0,
+    // row down from the radius, until they meet. Each step's row is drawn as
+    // a span at once; the spans of the rows further out only once their
+    // width is final, as the walk leaves their row.
     int across = 0, down = radius;
     int decision = 1 - radius;
     do {
@@ -292,55 +293,51 @@ size_t encode(uint32_t character, char *out) {
     return length;
 }
 
-// The library formats a text character by character, reading each as it
-// reads a text it draws and writing it back, and keeps whole characters
-// only, as many as fit its buffer with the end's zero.
-void format_text(char (&text)[kTextBuffer], const char *format, va_list arguments) {
+}  // namespace
+
+std::string format_text(const char *format, va_list arguments) {
     va_list measuring;
     va_copy(measuring, arguments);
     const int length = std::vsnprintf(nullptr, 0, format, measuring);
     va_end(measuring);
     std::vector<char> whole(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
     if (length > 0) std::vsnprintf(whole.data(), whole.size(), format, arguments);
+    // Read back and written again character by character, as the library
+    // formats, and cut after the last whole character that fits its buffer
+    // with the end's zero.
     const unsigned char *at = reinterpret_cast<const unsigned char *>(whole.data());
-    size_t used = 0;
+    std::string text;
     for (int character = next_character(at); character != 0; character = next_character(at)) {
         char bytes[6];
         const size_t size = encode(static_cast<uint32_t>(character), bytes);
-        if (used + size >= kTextBuffer) break;
-        std::memcpy(text + used, bytes, size);
-        used += size;
+        if (text.size() + size >= kTextBuffer) break;
+        text.append(bytes, size);
     }
-    text[used] = '\0';
+    return text;
 }
 
-}  // namespace
-
 void textprintf_ex(Bitmap *bitmap, int x, int y, int colour, int background, const char *format, ...) {
-    char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    format_text(text, format, arguments);
+    const std::string text = format_text(format, arguments);
     va_end(arguments);
-    textout_ex(bitmap, text, x, y, colour, background);
+    textout_ex(bitmap, text.c_str(), x, y, colour, background);
 }
 
 void textprintf_centre_ex(Bitmap *bitmap, int x, int y, int colour, int background, const char *format, ...) {
-    char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    format_text(text, format, arguments);
+    const std::string text = format_text(format, arguments);
     va_end(arguments);
-    textout_centre_ex(bitmap, text, x, y, colour, background);
+    textout_centre_ex(bitmap, text.c_str(), x, y, colour, background);
 }
 
 void textprintf_right_ex(Bitmap *bitmap, int x, int y, int colour, int background, const char *format, ...) {
-    char text[kTextBuffer];
     va_list arguments;
     va_start(arguments, format);
-    format_text(text, format, arguments);
+    const std::string text = format_text(format, arguments);
     va_end(arguments);
-    textout_right_ex(bitmap, text, x, y, colour, background);
+    textout_right_ex(bitmap, text.c_str(), x, y, colour, background);
 }
 
 }  // namespace page

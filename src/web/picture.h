@@ -3,6 +3,9 @@
 // font, pixel for pixel as the desktop's library draws them.
 #pragma once
 
+#include <cstdarg>
+#include <string>
+
 namespace page {
 
 // A picture as the library lays one out: w by h pixels of 32 bits, rows
@@ -53,6 +56,10 @@ int text_height();
 void textout_ex(Bitmap *bitmap, const char *text, int x, int y, int colour, int background);
 void textout_centre_ex(Bitmap *bitmap, const char *text, int x, int y, int colour, int background);
 void textout_right_ex(Bitmap *bitmap, const char *text, int x, int y, int colour, int background);
+// The text the library's textprintf functions draw for a format and its
+// arguments: read and written back character by character, and cut to the
+// whole characters that fit the library's buffer of 512 bytes.
+std::string format_text(const char *format, va_list arguments);
 void textprintf_ex(Bitmap *bitmap, int x, int y, int colour, int background, const char *format, ...)
     __attribute__((format(printf, 6, 7)));
 void textprintf_centre_ex(Bitmap *bitmap, int x, int y, int colour, int background, const char *format, ...)
