@@ -276,8 +276,23 @@ async function quickClicksAt(page, x, y, count) {
     await client.detach();
 }
 
+// Notes when the page's canvas gets each press and release, and which frame
+// was on the canvas then: to show the presses a test sent were quick ones.
+async function notePresses(page) {
+    await page.evaluate(() => {
+        window.notedPresses = [];
+        for (const type of ['pointerdown', 'pointerup']) {
+            window.addEventListener(type, (event) => window.notedPresses.push({
+                type, at: performance.now(), frame: window.twinflip.frames,
+            }), true);
+        }
+    });
+}
+
 // A tap of a finger at a point of the picture.
 async function tapAt(page, x, y) {
+    // A tab in the background may never answer a touch: this one comes to the front.
+    await page.bringToFront();
     const point = await pagePoint(page, x, y);
     await page.touchscreen.tap(point.x, point.y);
 }
@@ -328,5 +343,5 @@ async function waitFrames(page, count) {
 module.exports = {
     kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
     sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertGolden,
-    pagePoint, pictureScale, clickAt, quickClicksAt, tapAt, state, hook, waitForState, watchReplay, waitFrames,
+    pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

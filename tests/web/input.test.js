@@ -59,7 +59,7 @@ describe('presses', { concurrency: 2 }, () => {
         await page.close();
     });
 
-    test('a click down and up within a millisecond counts once; two count twice', async () => {
+    test('a click down and up between two frames counts once; two such clicks count twice', async (t) => {
         const page = await session.open({ width: 800, height: 600 });
         await player.startGame(page, 'quick');
         await player.playLevels(page, 2, { press: 'quick' });
@@ -71,8 +71,16 @@ describe('presses', { concurrency: 2 }, () => {
         const start = await h.state(page);
         assert.equal(start.movesLeft, 2);
         const boards = await player.boardsShown(page, 4);
+        await h.notePresses(page);
         await h.quickClicksAt(page, ...player.cellCentre({ column: 1, row: 1 }), 2);
         const after = await h.waitForState(page, (s) => s.level === 5, 'two quick clicks to end level 4');
+        // Both presses began and ended between two of the game's frames, a
+        // millisecond or so apart: no frame ever saw the button held.
+        const noted = await page.evaluate(() => window.notedPresses);
+        assert.deepEqual(noted.map((press) => press.type), ['pointerdown', 'pointerup', 'pointerdown', 'pointerup']);
+        assert.equal(noted[3].frame, noted[0].frame, 'all four between two frames');
+        t.diagnostic(`down to up: ${(noted[1].at - noted[0].at).toFixed(2)} ms and ` +
+            `${(noted[3].at - noted[2].at).toFixed(2)} ms; the four within ${(noted[3].at - noted[0].at).toFixed(2)} ms`);
         player.checkVerdict({ level: 4, solved: boards.play === boards.target, before: start, after });
         const changes = (await h.hook(page, 'sounds')).filter((s) => s.name === 'change').length;
         assert.equal(changes, 1 + 1 + 1 + 2 + 2);
