@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/bitmap.h"
 #include "support/png_file.h"
@@ -144,12 +145,15 @@ std::string describe(const char *name, std::initializer_list<int> numbers) {
 
 std::string describe(const Colour &c) { return describe("colour", {c.r, c.g, c.b}); }
 
-Drawing any_putpixel(Random &random) {
-    const int x = position(random, kWidth), y = position(random, kHeight);
-    const Colour c = any_colour(random);
+Drawing putpixel_drawing(int x, int y, Colour c) {
     return {describe("putpixel", {x, y}) + " " + describe(c),
             [=](BITMAP *to, BITMAP *) { putpixel(to, x, y, library_colour(c)); },
             [=](page::Bitmap *to, page::Bitmap *) { page::putpixel(to, x, y, page_colour(c)); }};
+}
+
+Drawing any_putpixel(Random &random) {
+    const int x = position(random, kWidth), y = position(random, kHeight);
+    return putpixel_drawing(x, y, any_colour(random));
 }
 
 Drawing any_clear(Random &random) {
@@ -163,39 +167,57 @@ Drawing any_clear(Random &random) {
             [=](page::Bitmap *to, page::Bitmap *) { page::clear_to_color(to, page_colour(c)); }};
 }
 
-Drawing any_hline(Random &random) {
-    const int x1 = position(random, kWidth), y = position(random, kHeight), x2 = position(random, kWidth);
-    const Colour c = any_colour(random);
+Drawing hline_drawing(int x1, int y, int x2, Colour c) {
     return {describe("hline", {x1, y, x2}) + " " + describe(c),
             [=](BITMAP *to, BITMAP *) { hline(to, x1, y, x2, library_colour(c)); },
             [=](page::Bitmap *to, page::Bitmap *) { page::hline(to, x1, y, x2, page_colour(c)); }};
 }
 
-Drawing any_vline(Random &random) {
-    const int x = position(random, kWidth), y1 = position(random, kHeight), y2 = position(random, kHeight);
+Drawing any_hline(Random &random) {
+    const int x1 = position(random, kWidth), y = position(random, kHeight), x2 = position(random, kWidth);
     const Colour c = any_colour(random);
+    return hline_drawing(x1, y, x2, c);
+}
+
+Drawing vline_drawing(int x, int y1, int y2, Colour c) {
     return {describe("vline", {x, y1, y2}) + " " + describe(c),
             [=](BITMAP *to, BITMAP *) { vline(to, x, y1, y2, library_colour(c)); },
             [=](page::Bitmap *to, page::Bitmap *) { page::vline(to, x, y1, y2, page_colour(c)); }};
+}
+
+Drawing any_vline(Random &random) {
+    const int x = position(random, kWidth), y1 = position(random, kHeight), y2 = position(random, kHeight);
+    const Colour c = any_colour(random);
+    return vline_drawing(x, y1, y2, c);
+}
+
+Drawing rect_drawing(int x1, int y1, int x2, int y2, Colour c) {
+    return {describe("rect", {x1, y1, x2, y2}) + " " + describe(c),
+            [=](BITMAP *to, BITMAP *) { rect(to, x1, y1, x2, y2, library_colour(c)); },
+            [=](page::Bitmap *to, page::Bitmap *) { page::rect(to, x1, y1, x2, y2, page_colour(c)); }};
 }
 
 Drawing any_rect(Random &random) {
     const int x1 = position(random, kWidth), y1 = position(random, kHeight);
     const int x2 = position(random, kWidth), y2 = position(random, kHeight);
     const Colour c = any_colour(random);
-    return {describe("rect", {x1, y1, x2, y2}) + " " + describe(c),
-            [=](BITMAP *to, BITMAP *) { rect(to, x1, y1, x2, y2, library_colour(c)); },
-            [=](page::Bitmap *to, page::Bitmap *) { page::rect(to, x1, y1, x2, y2, page_colour(c)); }};
+    return rect_drawing(x1, y1, x2, y2, c);
+}
+
+Drawing rectfill_drawing(int x1, int y1, int x2, int y2, Colour c) {
+    return {describe("rectfill", {x1, y1, x2, y2}) + " " + describe(c),
+            [=](BITMAP *to, BITMAP *) { rectfill(to, x1, y1, x2, y2, library_colour(c)); },
+            [=](page::Bitmap *to, page::Bitmap *) { page::rectfill(to, x1, y1, x2, y2, page_colour(c)); }};
 }
 
 Drawing any_rectfill(Random &random) {
     const int x1 = position(random, kWidth), y1 = position(random, kHeight);
     const int x2 = position(random, kWidth), y2 = position(random, kHeight);
     const Colour c = any_colour(random);
-    return {describe("rectfill", {x1, y1, x2, y2}) + " " + describe(c),
-            [=](BITMAP *to, BITMAP *) { rectfill(to, x1, y1, x2, y2, library_colour(c)); },
-            [=](page::Bitmap *to, page::Bitmap *) { page::rectfill(to, x1, y1, x2, y2, page_colour(c)); }};
+    return rectfill_drawing(x1, y1, x2, y2, c);
 }
+
+Drawing line_drawing(int x1, int y1, int x2, int y2, Colour c);
 
 Drawing any_line(Random &random) {
     int x1 = position(random, kWidth), y1 = position(random, kHeight);
@@ -208,7 +230,10 @@ Drawing any_line(Random &random) {
         case 3: x2 = x1 + between(random, -1, 1); break;
         default: break;
     }
-    const Colour c = any_colour(random);
+    return line_drawing(x1, y1, x2, y2, any_colour(random));
+}
+
+Drawing line_drawing(int x1, int y1, int x2, int y2, Colour c) {
     return {describe("line", {x1, y1, x2, y2}) + " " + describe(c),
             [=](BITMAP *to, BITMAP *) { line(to, x1, y1, x2, y2, library_colour(c)); },
             [=](page::Bitmap *to, page::Bitmap *) { page::line(to, x1, y1, x2, y2, page_colour(c)); }};
@@ -224,6 +249,8 @@ bool writes_outside(int x, int y, int radius) {
     return drawn && (x - arm < 0 || x + arm >= kWidth || y - arm < 0 || y + arm >= kHeight);
 }
 
+Drawing circlefill_drawing(int x, int y, int radius, Colour c);
+
 Drawing any_circlefill(Random &random) {
     int x, y, radius;
     do {
@@ -234,7 +261,10 @@ Drawing any_circlefill(Random &random) {
                  : roll < 9 ? between(random, 0, 40)
                             : between(random, 40, 300);
     } while (writes_outside(x, y, radius));
-    const Colour c = any_colour(random);
+    return circlefill_drawing(x, y, radius, any_colour(random));
+}
+
+Drawing circlefill_drawing(int x, int y, int radius, Colour c) {
     return {describe("circlefill", {x, y, radius}) + " " + describe(c),
             [=](BITMAP *to, BITMAP *) { circlefill(to, x, y, radius, library_colour(c)); },
             [=](page::Bitmap *to, page::Bitmap *) { page::circlefill(to, x, y, radius, page_colour(c)); }};
@@ -248,10 +278,16 @@ int copy_size(Random &random, int side) {
     return between(random, 0, 3 * kWidth);
 }
 
+Drawing blit_drawing(int from_x, int from_y, int to_x, int to_y, int w, int h);
+
 Drawing any_blit(Random &random) {
     const int from_x = position(random, kSourceWidth), from_y = position(random, kSourceHeight);
     const int to_x = position(random, kWidth), to_y = position(random, kHeight);
     const int w = copy_size(random, kSourceWidth), h = copy_size(random, kSourceHeight);
+    return blit_drawing(from_x, from_y, to_x, to_y, w, h);
+}
+
+Drawing blit_drawing(int from_x, int from_y, int to_x, int to_y, int w, int h) {
     return {describe("blit", {from_x, from_y, to_x, to_y, w, h}),
             [=](BITMAP *to, BITMAP *source) { blit(source, to, from_x, from_y, to_x, to_y, w, h); },
             [=](page::Bitmap *to, page::Bitmap *source) {
@@ -260,21 +296,23 @@ Drawing any_blit(Random &random) {
 }
 
 // A copy within the picture itself, the two places overlapping as often as not.
+Drawing self_blit_drawing(int from_x, int from_y, int to_x, int to_y, int w, int h);
+
 Drawing any_blit_onto_itself(Random &random) {
     const int from_x = position(random, kWidth), from_y = position(random, kHeight);
     const int to_x = from_x + between(random, -10, 10), to_y = from_y + between(random, -10, 10);
     const int w = copy_size(random, kWidth), h = copy_size(random, kHeight);
+    return self_blit_drawing(from_x, from_y, to_x, to_y, w, h);
+}
+
+Drawing self_blit_drawing(int from_x, int from_y, int to_x, int to_y, int w, int h) {
     return {describe("blit onto itself", {from_x, from_y, to_x, to_y, w, h}),
             [=](BITMAP *to, BITMAP *) { blit(to, to, from_x, from_y, to_x, to_y, w, h); },
             [=](page::Bitmap *to, page::Bitmap *) { page::blit(to, to, from_x, from_y, to_x, to_y, w, h); }};
 }
 
 // A text placed by its left edge, its middle or its right edge.
-Drawing text_drawing(Random &random, const std::string &text) {
-    const int x = position(random, kWidth), y = position(random, kHeight);
-    const Colour c = any_colour(random);
-    const Background b = any_background(random);
-    const int align = between(random, 0, 2);
+Drawing text_drawing(int align, const std::string &text, int x, int y, Colour c, Background b) {
     const char *names[] = {"textout_ex", "textout_centre_ex", "textout_right_ex"};
     std::string what = std::string(names[align]) + " " + quoted(text) + " at " + describe("", {x, y}) + " " +
                        describe(c) + (b.opaque ? " on " + describe(b.colour) : " on nothing");
@@ -293,9 +331,16 @@ Drawing text_drawing(Random &random, const std::string &text) {
             }};
 }
 
-Drawing any_printable_text(Random &random) { return text_drawing(random, printable_text(random, 12)); }
+Drawing any_text(Random &random, const std::string &text) {
+    const int x = position(random, kWidth), y = position(random, kHeight);
+    const Colour c = any_colour(random);
+    const Background b = any_background(random);
+    return text_drawing(between(random, 0, 2), text, x, y, c, b);
+}
 
-Drawing any_bytes_text(Random &random) { return text_drawing(random, any_bytes(random, 8)); }
+Drawing any_printable_text(Random &random) { return any_text(random, printable_text(random, 12)); }
+
+Drawing any_bytes_text(Random &random) { return any_text(random, any_bytes(random, 8)); }
 
 // The forms the game prints with: a number, a text, a label and its number.
 Drawing any_textprintf(Random &random) {
@@ -393,7 +438,8 @@ Picture page_picture(const page::Bitmap *bitmap) {
     return picture;
 }
 
-class PageDrawing : public ::testing::TestWithParam<Kind> {
+// The two pictures and the two sources of copies, the library's and the page's.
+class BothPictures : public ::testing::Test {
 protected:
     void SetUp() override {
         library_.reset(create_bitmap_ex(32, kWidth, kHeight));
@@ -431,23 +477,34 @@ protected:
                     << stem << "-library.png, the page's " << stem << "-page.png)";
     }
 
+    // Draws the case both ways over the same fresh noise and compares.
+    ::testing::AssertionResult draw_both(Random &noise, const Drawing &drawing, const std::string &name) {
+        paint_noise(noise, library_.get(), page_);
+        paint_noise(noise, library_source_.get(), page_source_);
+        drawing.library(library_.get(), library_source_.get());
+        drawing.page(page_, page_source_);
+        return same_pictures(name);
+    }
+
     OwnedBitmap library_, library_source_;
     page::Bitmap *page_ = nullptr;
     page::Bitmap *page_source_ = nullptr;
 };
 
+class PageDrawing : public BothPictures, public ::testing::WithParamInterface<Kind> {};
+
 // Every case of one kind from the fixed seed, each drawn over fresh noise;
 // the first case that differs ends the test.
 TEST_P(PageDrawing, GivesTheLibrarysPixels) {
     const Kind &kind = GetParam();
-    Random random(seed() + static_cast<unsigned>(&kind - kKinds));
+    // Each kind its own cases, whichever kinds run.
+    unsigned kind_seed = seed();
+    for (const char *c = kind.name; *c != '\0'; c++)
+        kind_seed = kind_seed * 31 + static_cast<unsigned char>(*c);
+    Random random(kind_seed);
     for (int number = 0; number < kCases; number++) {
-        paint_noise(random, library_.get(), page_);
-        paint_noise(random, library_source_.get(), page_source_);
         const Drawing drawing = kind.make(random);
-        drawing.library(library_.get(), library_source_.get());
-        drawing.page(page_, page_source_);
-        ASSERT_TRUE(same_pictures(std::string(kind.name) + "-" + std::to_string(number)))
+        ASSERT_TRUE(draw_both(random, drawing, std::string(kind.name) + "-" + std::to_string(number)))
             << "seed " << seed() << ", case " << number << ": " << drawing.what;
     }
 }
@@ -456,6 +513,72 @@ INSTANTIATE_TEST_SUITE_P(EachKind, PageDrawing, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<Kind> &info) {
                              return std::string(info.param.name);
                          });
+
+// The edges that matter, whatever the seed: corners the wrong way round,
+// shapes just in and just out, sizes of zero and less, the smallest and the
+// largest circles, copies over every edge, texts cut by the edges and texts
+// of characters the font lacks.
+std::vector<Drawing> edge_cases() {
+    const Colour c{250, 128, 3};
+    const Background none{false, {}};
+    const Background navy{true, {0, 0, 128}};
+    return {
+        rect_drawing(60, 40, 5, 3, c),
+        rect_drawing(-1, -1, kWidth, kHeight, c),
+        rect_drawing(0, 0, kWidth - 1, kHeight - 1, c),
+        rect_drawing(9, 9, 9, 20, c),
+        rectfill_drawing(-10, -10, -1, -1, c),
+        rectfill_drawing(-10, -10, 0, 0, c),
+        rectfill_drawing(kWidth + 5, 3, kWidth, 7, c),
+        rectfill_drawing(kWidth + 5, kHeight + 5, -5, -5, c),
+        hline_drawing(kWidth + 3, 3, -4, c),
+        hline_drawing(3, kHeight, 9, c),
+        vline_drawing(3, kHeight + 6, -2, c),
+        vline_drawing(-1, 0, kHeight, c),
+        line_drawing(5, 5, 5, 5, c),
+        line_drawing(-100, -100, 200, 200, c),
+        line_drawing(-20, 60, 90, -30, c),
+        line_drawing(kWidth - 1, 0, 0, 1, c),
+        line_drawing(0, 1, kWidth - 1, 0, c),
+        circlefill_drawing(33, 22, 0, c),
+        circlefill_drawing(33, 22, -1, c),
+        circlefill_drawing(33, 22, -4, c),
+        circlefill_drawing(33, kHeight - 2, -3, c),
+        circlefill_drawing(33, 22, 1000, c),
+        circlefill_drawing(-20, -20, 25, c),
+        circlefill_drawing(kWidth + 10, 22, 10, c),
+        blit_drawing(0, 0, 0, 0, 0, 10),
+        blit_drawing(0, 0, 0, 0, 10, 0),
+        blit_drawing(0, 0, 0, 0, -5, 10),
+        blit_drawing(-5, -5, -7, -3, 200, 200),
+        blit_drawing(kSourceWidth - 1, kSourceHeight - 1, kWidth - 1, kHeight - 1, 5, 5),
+        blit_drawing(kSourceWidth, 0, 0, 0, 5, 5),
+        blit_drawing(0, 0, kWidth, 0, 5, 5),
+        self_blit_drawing(0, 0, 1, 1, kWidth, kHeight),
+        self_blit_drawing(1, 1, 0, 0, kWidth, kHeight),
+        self_blit_drawing(0, 5, 3, 5, 40, 10),
+        text_drawing(0, "", 10, 10, c, navy),
+        text_drawing(0, "W", -7, 5, c, navy),
+        text_drawing(1, "odd", 33, 20, c, none),
+        text_drawing(1, "even", 33, 20, c, navy),
+        text_drawing(2, "Score", kWidth, kHeight - 1, c, navy),
+        text_drawing(0,
+                     "\t\x01\x7f\xc8"
+                     "A\x80"
+                     "B",
+                     2, 2, c, navy),
+        text_drawing(0, "\xc3\xa9\xe2\x82\xac\xd0\x96\xc0\x81\xff", 2, 30, c, navy),
+    };
+}
+
+TEST_F(BothPictures, EdgeCasesGiveTheLibrarysPixels) {
+    Random noise(seed());
+    const std::vector<Drawing> cases = edge_cases();
+    for (size_t number = 0; number < cases.size(); number++) {
+        EXPECT_TRUE(draw_both(noise, cases[number], "edge-" + std::to_string(number)))
+            << "edge case " << number << ": " << cases[number].what;
+    }
+}
 
 // A pixel outside the picture reads as -1 on both sides; the colours' parts
 // come back as they went in.
