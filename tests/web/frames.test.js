@@ -6,7 +6,9 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 const puzzle = require('./puzzle');
@@ -48,12 +50,12 @@ test('the title frame equals the desktop\'s, pixel for pixel', async () => {
     await page.close();
 });
 
-// The kept whole game cut short at the look that sets level 45 up (the 8 by
-// 8 board of pattern 9), then idle for some looks, the pointer put on cell
+// A kept whole game, its moves made quickly, cut short at the look that
+// sets level 45 up (the 8 by 8 board of pattern 9), then idle for some looks, the pointer put on cell
 // (5, 3) at the last: the replay is over there, so the game leaves and the
 // canvas keeps that frame.
 function replayCutAtLevel45(lookAfter) {
-    const lines = fs.readFileSync(path.join(h.replayDir, 'solved.replay'), 'utf8').split('\n');
+    const lines = fs.readFileSync(path.join(h.replayDir, 'presses_in_flashes_and_verdicts.replay'), 'utf8').split('\n');
     // The title's click, then the moves of levels 0 to 44: the last brings
     // level 45's set-up, in the same look.
     let budgets = 1;
@@ -87,7 +89,24 @@ function replayCutAtLevel45(lookAfter) {
     return { text: kept.join('\n') + '\n', last };
 }
 
-test('the 8 by 8 board in play shows as the desktop draws it', async () => {
+// The desktop's picture of the replay's last look, drawn headless by the
+// library from the same looks, as a PNG file.
+function desktopFrame(text) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
+    try {
+        const replay = path.join(folder, 'cut.replay');
+        const frame = path.join(folder, 'frame.png');
+        fs.writeFileSync(replay, text);
+        const run = childProcess.spawnSync(process.env.TWINFLIP_DESKTOP_FRAME, [], { encoding: 'utf8',
+            env: { ...process.env, TWINFLIP_REPLAY: replay, TWINFLIP_FRAME: frame }, timeout: 60000 });
+        assert.equal(run.status, 0, `the desktop's frame: ${run.stdout}${run.stderr}`);
+        return h.readPng(frame);
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+test('the 8 by 8 board in play shows as the desktop draws it', async (t) => {
     const page = await session.open({ width: 800, height: 600 });
     const { text } = replayCutAtLevel45(160);
     await h.watchReplay(page, text, 16);
@@ -108,6 +127,10 @@ test('the 8 by 8 board in play shows as the desktop draws it', async () => {
     const highlightOrPointer = (x, y) => (x - 180) ** 2 + (y - 120) ** 2 <= 16 ||
         [0, 1, -1].some((grow) => onOutline(x, y, 170 - grow, 106 - grow, 202 + grow, 138 + grow));
     h.assertGolden(picture, 'level_8x8_in_play', 'level_8x8_pointer-page', { x1: 314, mask: highlightOrPointer });
+    // And the whole frame, every pixel, as the desktop draws the same look.
+    await t.test('the whole frame equals the desktop\'s of the same look', {
+        skip: process.env.TWINFLIP_DESKTOP_FRAME ? false : 'TWINFLIP_DESKTOP_FRAME names no desktop drawing',
+    }, () => h.assertPicture(picture, desktopFrame(text), 'the desktop\'s frame', 'level_8x8_whole-page'));
     assert.deepEqual(page.errors, []);
     await page.close();
 });

@@ -206,19 +206,23 @@ function differences(picture, expected, { x0 = 0, y0 = 0, x1 = kWidth, y1 = kHei
     return found;
 }
 
-// Asserts that the picture equals the golden PNG in the region; saves the
+// Asserts that the picture equals the expected one in the region; saves the
 // picture under the failures folder when it does not.
-function assertGolden(picture, goldenName, savedName, region) {
-    const golden = readPng(path.join(goldenDir, goldenName + '.png'));
-    assert.equal(golden.width, kWidth);
-    assert.equal(golden.height, kHeight);
-    const found = differences(picture, golden, region);
+function assertPicture(picture, expected, what, savedName, region) {
+    assert.equal(expected.width, kWidth);
+    assert.equal(expected.height, kHeight);
+    const found = differences(picture, expected, region);
     if (found.length > 0) {
         const saved = savePng(picture, savedName);
         const first = found[0];
-        assert.fail(`${found.length} pixels differ from ${goldenName}.png, the first at (${first.x}, ${first.y}): ` +
-            `page ${first.page}, golden ${first.golden}; the page's picture is in ${saved}`);
+        assert.fail(`${found.length} pixels differ from ${what}, the first at (${first.x}, ${first.y}): ` +
+            `page ${first.page}, expected ${first.golden}; the page's picture is in ${saved}`);
     }
+}
+
+// The same against a golden PNG of the desktop's.
+function assertGolden(picture, goldenName, savedName, region) {
+    assertPicture(picture, readPng(path.join(goldenDir, goldenName + '.png')), goldenName + '.png', savedName, region);
 }
 
 // Where a point of the picture lies in the page, through the canvas's box and
@@ -342,6 +346,6 @@ async function waitFrames(page, count) {
 
 module.exports = {
     kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
-    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertGolden,
+    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };
