@@ -26,6 +26,7 @@
     ready: false,
     frames: 0,
     firstFrameAt: null,  // milliseconds from the page's start to its first frame
+    work: [],            // milliseconds the game worked between two rests, the latest 20000
     patterns: [],
     output: '',
     sounds: [],
@@ -64,6 +65,7 @@
   fit();
 
   let image = null;
+  let wokeAt = null;
 
   // ------------------------------------------------------------- the sound --
 
@@ -134,6 +136,17 @@
         hook.firstFrameAt = performance.now();
       }
     },
+    restBegins() {
+      if (wokeAt !== null) {
+        if (hook.work.length === 20000) {
+          hook.work.shift();
+        }
+        hook.work.push(performance.now() - wokeAt);
+      }
+    },
+    restEnds() {
+      wokeAt = performance.now();
+    },
     play(number, name, loop, bytes, bits, channels, rate) {
       hook.sounds.push({ name, loop });
       if (audio === null) {
@@ -178,6 +191,7 @@
       leave.hidden = false;
     },
     gameOver(name) {
+      wokeAt = null;
       if (download.href.startsWith('blob:')) {
         URL.revokeObjectURL(download.href);
       }

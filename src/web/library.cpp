@@ -26,6 +26,11 @@ FONT builtin_font = {8};
 EM_JS(void, put_on_canvas, (const unsigned char *pixels, int width, int height), {
     twinflipPage.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
 });
+// The moments the game starts and ends a rest: what it did between two rests
+// (a look, a frame's drawing and its presenting) is what the page's benchmark
+// measures.
+EM_JS(void, rest_begins, (), { twinflipPage.restBegins(); });
+EM_JS(void, rest_ends, (), { twinflipPage.restEnds(); });
 // clang-format on
 
 // The text a printf-style format makes, however long.
@@ -52,8 +57,10 @@ int install_allegro(int, int *, int (*)(void (*)(void))) {
 }
 
 void rest(unsigned int milliseconds) {
+    rest_begins();
     page_before_rest();
     emscripten_sleep(milliseconds);
+    rest_ends();
 }
 
 void set_color_depth(int) {}
