@@ -8,9 +8,7 @@
 #include <emscripten.h>
 
 #include <cstdarg>
-#include <cstdio>
 #include <string>
-#include <vector>
 
 SYSTEM_DRIVER *system_driver;
 char allegro_error[256];
@@ -32,20 +30,6 @@ EM_JS(void, put_on_canvas, (const unsigned char *pixels, int width, int height),
 EM_JS(void, rest_begins, (), { twinflipPage.restBegins(); });
 EM_JS(void, rest_ends, (), { twinflipPage.restEnds(); });
 // clang-format on
-
-// The text a printf-style format makes, however long.
-std::string formatted(const char *format, va_list arguments) {
-    va_list again;
-    va_copy(again, arguments);
-    std::vector<char> text(256);
-    const int length = std::vsnprintf(text.data(), text.size(), format, arguments);
-    if (length >= static_cast<int>(text.size())) {
-        text.resize(static_cast<size_t>(length) + 1);
-        std::vsnprintf(text.data(), text.size(), format, again);
-    }
-    va_end(again);
-    return length < 0 ? std::string() : std::string(text.data());
-}
 
 }  // namespace
 
@@ -118,7 +102,7 @@ void textprintf_ex(BITMAP *bitmap, const FONT *, int x, int y, int colour, int b
                    ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = formatted(format, arguments);
+    const std::string text = page::format_text(format, arguments);
     va_end(arguments);
     page::textout_ex(bitmap, text.c_str(), x, y, colour, background);
 }
@@ -127,7 +111,7 @@ void textprintf_centre_ex(BITMAP *bitmap, const FONT *, int x, int y, int colour
                           const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = formatted(format, arguments);
+    const std::string text = page::format_text(format, arguments);
     va_end(arguments);
     page::textout_centre_ex(bitmap, text.c_str(), x, y, colour, background);
 }
@@ -136,7 +120,7 @@ void textprintf_right_ex(BITMAP *bitmap, const FONT *, int x, int y, int colour,
                          const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    const std::string text = formatted(format, arguments);
+    const std::string text = page::format_text(format, arguments);
     va_end(arguments);
     page::textout_right_ex(bitmap, text.c_str(), x, y, colour, background);
 }
