@@ -21,28 +21,11 @@ after(async () => {
     await session?.close();
 });
 
-// The meter's colour steps through 21 values, one a frame, so the first
-// frame's picture comes round every 21st title frame: waits in the page for
-// the meter to show its first colour again and takes that frame.
-async function titleFrameWithMeterColour(page, red) {
-    await page.evaluate(async (wanted) => {
-        const context = document.getElementById('picture').getContext('2d');
-        const end = Date.now() + 5000;
-        while (Date.now() < end) {
-            const [r, g, b] = context.getImageData(305, 100, 1, 1).data;
-            if (r === wanted && g === 255 && b === 0) {
-                return;
-            }
-            await new Promise((resolve) => setTimeout(resolve, 2));
-        }
-        throw new Error('the meter never showed its first colour');
-    }, red);
-    return h.canvasPixels(page);
-}
-
 test('the title frame equals the desktop\'s, pixel for pixel', async () => {
     const page = await session.open({ width: 800, height: 600 });
-    const picture = await titleFrameWithMeterColour(page, 10);
+    // The meter's colour steps through 21 values, one a frame, so the first
+    // frame's picture comes round every 21st title frame: the first colour.
+    const picture = await h.canvasPixels(page, { x: 305, y: 100, colour: [10, 255, 0] });
     h.assertGolden(picture, 'title_frame', 'title_frame-page');
     const state = await h.state(page);
     assert.equal(state.playing, false);

@@ -151,17 +151,31 @@ async function startSession() {
     };
 }
 
-// The canvas's pixels as the game drew them: 640 by 480, RGBA.
-async function canvasPixels(page) {
-    const encoded = await page.evaluate(() => {
+// The canvas's pixels as the game drew them: 640 by 480, RGBA. Given the
+// colour of a pixel, waits (up to 5 s) for a frame that shows it there and
+// takes that frame, read in the same turn of the page's loop as the pixel.
+async function canvasPixels(page, { x = 0, y = 0, colour = null } = {}) {
+    const encoded = await page.evaluate(async (at) => {
         const canvas = document.getElementById('picture');
-        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const context = canvas.getContext('2d');
+        const end = Date.now() + 5000;
+        while (at.colour !== null) {
+            const [r, g, b] = context.getImageData(at.x, at.y, 1, 1).data;
+            if (r === at.colour[0] && g === at.colour[1] && b === at.colour[2]) {
+                break;
+            }
+            if (Date.now() > end) {
+                throw new Error(`no frame showed ${at.colour} at (${at.x}, ${at.y})`);
+            }
+            await new Promise((resolve) => setTimeout(resolve, 2));
+        }
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
         let text = '';
         for (let i = 0; i < data.length; i += 0x8000) {
             text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
         }
         return { width: canvas.width, height: canvas.height, data: btoa(text) };
-    });
+    }, { x, y, colour });
     assert.equal(encoded.width, kWidth);
     assert.equal(encoded.height, kHeight);
     return { width: encoded.width, height: encoded.height, data: Buffer.from(encoded.data, 'base64') };
