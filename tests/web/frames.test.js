@@ -6,9 +6,7 @@
 
 const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
-const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 const puzzle = require('./puzzle');
@@ -72,23 +70,6 @@ function replayCutAtLevel45(lookAfter) {
     return { text: kept.join('\n') + '\n', last };
 }
 
-// The desktop's picture of the replay's last look, drawn headless by the
-// library from the same looks, as a PNG file.
-function desktopFrame(text) {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
-    try {
-        const replay = path.join(folder, 'cut.replay');
-        const frame = path.join(folder, 'frame.png');
-        fs.writeFileSync(replay, text);
-        const run = childProcess.spawnSync(process.env.TWINFLIP_DESKTOP_FRAME, [], { encoding: 'utf8',
-            env: { ...process.env, TWINFLIP_REPLAY: replay, TWINFLIP_FRAME: frame }, timeout: 60000 });
-        assert.equal(run.status, 0, `the desktop's frame: ${run.stdout}${run.stderr}`);
-        return h.readPng(frame);
-    } finally {
-        fs.rmSync(folder, { recursive: true, force: true });
-    }
-}
-
 test('the 8 by 8 board in play shows as the desktop draws it', async (t) => {
     const page = await session.open({ width: 800, height: 600 });
     const { text } = replayCutAtLevel45(160);
@@ -113,7 +94,7 @@ test('the 8 by 8 board in play shows as the desktop draws it', async (t) => {
     // And the whole frame, every pixel, as the desktop draws the same look.
     await t.test('the whole frame equals the desktop\'s of the same look', {
         skip: process.env.TWINFLIP_DESKTOP_FRAME ? false : 'TWINFLIP_DESKTOP_FRAME names no desktop drawing',
-    }, () => h.assertPicture(picture, desktopFrame(text), 'the desktop\'s frame', 'level_8x8_whole-page'));
+    }, () => h.assertPicture(picture, h.desktopFrame(text), 'the desktop\'s frame', 'level_8x8_whole-page'));
     assert.deepEqual(page.errors, []);
     await page.close();
 });

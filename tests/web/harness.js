@@ -11,6 +11,7 @@ const childProcess = require('node:child_process');
 const fs = require('node:fs');
 const http = require('node:http');
 const net = require('node:net');
+const os = require('node:os');
 const path = require('node:path');
 const { PNG } = require('pngjs');
 const puppeteer = require('puppeteer-core');
@@ -98,7 +99,7 @@ async function startBrowser() {
     const browser = await puppeteer.launch({
         executablePath: browserPath,
         headless: true,
-        args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--mute-audio',
+        args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--mute-audio', '--force-color-profile=srgb',
             // Several pages of one browser play at once: none of them is a
             // background tab whose timers may be slowed.
             '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
@@ -239,6 +240,52 @@ function assertGolden(picture, goldenName, savedName, region) {
     assertPicture(picture, readPng(path.join(goldenDir, goldenName + '.png')), goldenName + '.png', savedName, region);
 }
 
+// The desktop's picture of a replay's last look, drawn headless by the
+// library from the same looks (the program TWINFLIP_DESKTOP_FRAME names).
+function desktopFrame(replayText) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
+    try {
+        const replay = path.join(folder, 'look.replay');
+        const frame = path.join(folder, 'frame.png');
+        fs.writeFileSync(replay, replayText);
+        const run = childProcess.spawnSync(process.env.TWINFLIP_DESKTOP_FRAME, [], { encoding: 'utf8',
+            env: { ...process.env, TWINFLIP_REPLAY: replay, TWINFLIP_FRAME: frame }, timeout: 60000 });
+        assert.equal(run.status, 0, `the desktop's frame: ${run.stdout}${run.stderr}`);
+        return readPng(frame);
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// What the page shows of its canvas on the screen, read from a screenshot
+// of the canvas's box: at a whole scale every pixel of the picture must be a
+// square of that many screen pixels, unsmoothed.
+async function assertShownCrisply(page, picture, scale, savedName) {
+    const { box } = await pagePoint(page, 0, 0);
+    const shot = PNG.sync.read(await page.screenshot({ type: 'png',
+        clip: { x: box.left, y: box.top, width: box.width, height: box.height } }));
+    assert.equal(shot.width, kWidth * scale);
+    assert.equal(shot.height, kHeight * scale);
+    let wrong = 0;
+    let first = '';
+    for (let y = 0; y < shot.height; y++) {
+        for (let x = 0; x < shot.width; x++) {
+            const i = 4 * (y * shot.width + x);
+            const want = pixel(picture, Math.floor(x / scale), Math.floor(y / scale));
+            if (shot.data[i] !== want[0] || shot.data[i + 1] !== want[1] || shot.data[i + 2] !== want[2]) {
+                if (wrong++ === 0) {
+                    first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, the picture ${want}`;
+                }
+            }
+        }
+    }
+    if (wrong > 0) {
+        const saved = savePng({ width: shot.width, height: shot.height, data: shot.data }, savedName);
+        assert.fail(`${wrong} screen pixels are not their picture pixel's colour, the first ${first}; ` +
+            `the screenshot is in ${saved}`);
+    }
+}
+
 // Where a point of the picture lies in the page, through the canvas's box and
 // its CSS scale.
 async function pagePoint(page, x, y) {
@@ -360,6 +407,6 @@ async function waitFrames(page, count) {
 
 module.exports = {
     kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
-    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden,
+    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

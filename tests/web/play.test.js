@@ -2,7 +2,9 @@
 // play.test.js -- levels 0 to 5 played in the page by clicks at the canvas's
 // cells, at scale 1 and at scale 2, one level failed on purpose: the boards,
 // the verdicts, the pattern numbers and the sounds as the desktop has them;
-// then the page's leave control, and the replay the page offers: downloaded
+// the last frame against the desktop's drawing of the same looks, every
+// pixel, and on the screen scaled by whole pixels; then the page's leave
+// control, and the replay the page offers: downloaded
 // for real, read by the desktop's verifier to the same levels and score,
 // and written again by the desktop game watching it to the same bytes.
 'use strict';
@@ -105,13 +107,18 @@ async function playShortGame(name, { width, height, scale, failing }) {
     assert.ok(await visible(page, '#new-game'), 'a new game offered');
     assert.ok(await visible(page, '#download-replay'), 'the replay offered');
 
+    // The canvas keeps the game's last frame: the picture to hold against
+    // the desktop's, and, on the screen, the picture scaled by whole pixels.
+    const picture = await h.canvasPixels(page);
+    await h.assertShownCrisply(page, picture, scale, `${name}-screen`);
+
     const text = await page.evaluate(() => window.twinflip.replayText());
     const downloaded = await downloadReplay(page, path.join(scratch, name));
     assert.match(path.basename(downloaded), /^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}Z\.replay$/);
     assert.equal(fs.readFileSync(downloaded, 'utf8'), text, 'the download holds the replay text');
     assert.deepEqual(page.errors, []);
     await page.close();
-    return { played, shown, text, file: downloaded };
+    return { played, shown, text, file: downloaded, picture };
 }
 
 // The desktop's verifier reads the page's replay to the levels, verdicts,
@@ -156,6 +163,10 @@ describe('levels 0 to 5 played by clicks', { concurrency: 2 }, () => {
                 await t.test('the desktop\'s verifier reads the replay to what the page showed', {
                     skip: codeTool ? false : 'TWINFLIP_CODE_TOOL names no verifier',
                 }, () => checkWithVerifier(game));
+                await t.test('the last frame shown equals the desktop\'s of the same looks, every pixel', {
+                    skip: process.env.TWINFLIP_DESKTOP_FRAME ? false : 'TWINFLIP_DESKTOP_FRAME names no desktop drawing',
+                }, () => h.assertPicture(game.picture, h.desktopFrame(game.text), 'the desktop\'s frame',
+                    `${viewport.name}-last-frame`));
                 await t.test('the desktop game watching it records the same bytes', {
                     skip: desktopGame ? false : 'TWINFLIP_GAME names no desktop game',
                 }, () => checkDesktopRecording(game, viewport.name));
