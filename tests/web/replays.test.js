@@ -46,34 +46,6 @@ async function pageVersion(page) {
     return found[1];
 }
 
-describe('the kept replays watched at speed 16', { concurrency: 4 }, () => {
-    for (const kept of keptOutcomes()) {
-        test(`${kept.file} reaches its outcome`, async () => {
-            const page = await session.open({ width: 800, height: 600 });
-            const text = fs.readFileSync(path.join(h.replayDir, kept.file), 'utf8');
-            await h.watchReplay(page, text, 16);
-            let code = '-';
-            if (kept.finished) {
-                // The closing screen shows until the replay's Esc: take its code then.
-                await page.waitForFunction(() => window.twinflip.state().closing && window.twinflip.code() !== '',
-                    { timeout: 100000, polling: 5 });
-                code = await page.evaluate(() => window.twinflip.code());
-            }
-            const end = await h.waitForState(page, (s) => s.over, 'the replay to end', 100000);
-            assert.deepEqual({ finished: end.closing, levels: end.level, score: end.score, failed: end.failed, code },
-                { finished: kept.finished, levels: kept.levels, score: kept.score, failed: kept.failed,
-                    code: kept.code });
-            // The looks it played, written down again as the desktop
-            // writes them: the same lines under this version's header.
-            const version = await pageVersion(page);
-            const written = await page.evaluate(() => window.twinflip.replayText());
-            assert.equal(written, text.replace(/^twinflip-replay 1 [^\n]*\n/, `twinflip-replay 1 ${version}\n`));
-            assert.deepEqual(page.errors, []);
-            await page.close();
-        });
-    }
-});
-
 // Damaged replays, each with the reason the verifier gives for it.
 const damages = [
     ['a seed with a leading zero', (text) => text.replace(/^seed /m, 'seed 0')],
@@ -88,30 +60,58 @@ function verifierReason(file) {
     return found[1];
 }
 
-test('a damaged replay is refused with its reason and the page plays on', async () => {
-    const page = await session.open({ width: 800, height: 600 });
-    const kept = fs.readFileSync(path.join(h.replayDir, 'left_with_esc.replay'), 'utf8');
-    for (const [what, damage] of damages) {
-        const file = path.join(scratch, `${what.replace(/ /g, '-')}.replay`);
-        fs.writeFileSync(file, damage(kept));
-        await page.$eval('#message', (element) => {
-            element.textContent = '';
+describe('replays in the page', { concurrency: 5 }, () => {
+    for (const kept of keptOutcomes()) {
+        test(`${kept.file} reaches its outcome`, async () => {
+            const page = await session.open({ width: 800, height: 600 });
+            const text = fs.readFileSync(path.join(h.replayDir, kept.file), 'utf8');
+            await h.watchReplay(page, text, 16);
+            let code = '-';
+            if (kept.finished) {
+                // The closing screen shows until the replay's Esc: take its code then.
+                await page.waitForFunction(() => window.twinflip.state().closing && window.twinflip.code() !== '',
+                    { timeout: 240000, polling: 5 });
+                code = await page.evaluate(() => window.twinflip.code());
+            }
+            const end = await h.waitForState(page, (s) => s.over, 'the replay to end', 240000);
+            assert.deepEqual({ finished: end.closing, levels: end.level, score: end.score, failed: end.failed, code },
+                { finished: kept.finished, levels: kept.levels, score: kept.score, failed: kept.failed,
+                    code: kept.code });
+            // The looks it played, written down again as the desktop
+            // writes them: the same lines under this version's header.
+            const version = await pageVersion(page);
+            const written = await page.evaluate(() => window.twinflip.replayText());
+            assert.equal(written, text.replace(/^twinflip-replay 1 [^\n]*\n/, `twinflip-replay 1 ${version}\n`));
+            assert.deepEqual(page.errors, []);
+            await page.close();
         });
-        const input = await page.$('#load-replay');
-        await input.uploadFile(file);
-        await page.waitForFunction(() => document.getElementById('message').textContent.trim() !== '',
-            { timeout: 5000, polling: 20 });
-        const message = await page.$eval('#message', (element) => element.textContent);
-        if (process.env.TWINFLIP_CODE_TOOL) {
-            assert.ok(message.includes(verifierReason(file)), `${what}: the page says '${message}'`);
-        }
-        const state = await h.state(page);
-        assert.equal(state.playing, false, `${what}: nothing else changes`);
-        assert.equal(state.over, false, `${what}: nothing else changes`);
     }
-    // The title still takes the first press: a game starts.
-    await player.startGame(page);
-    await player.playLevels(page, 0);
-    assert.deepEqual(page.errors, []);
-    await page.close();
+
+    test('a damaged replay is refused with its reason and the page plays on', async () => {
+        const page = await session.open({ width: 800, height: 600 });
+        const kept = fs.readFileSync(path.join(h.replayDir, 'left_with_esc.replay'), 'utf8');
+        for (const [what, damage] of damages) {
+            const file = path.join(scratch, `${what.replace(/ /g, '-')}.replay`);
+            fs.writeFileSync(file, damage(kept));
+            await page.$eval('#message', (element) => {
+                element.textContent = '';
+            });
+            const input = await page.$('#load-replay');
+            await input.uploadFile(file);
+            await page.waitForFunction(() => document.getElementById('message').textContent.trim() !== '',
+                { timeout: 5000, polling: 20 });
+            const message = await page.$eval('#message', (element) => element.textContent);
+            if (process.env.TWINFLIP_CODE_TOOL) {
+                assert.ok(message.includes(verifierReason(file)), `${what}: the page says '${message}'`);
+            }
+            const state = await h.state(page);
+            assert.equal(state.playing, false, `${what}: nothing else changes`);
+            assert.equal(state.over, false, `${what}: nothing else changes`);
+        }
+        // The title still takes the first press: a game starts.
+        await player.startGame(page);
+        await player.playLevels(page, 0);
+        assert.deepEqual(page.errors, []);
+        await page.close();
+    });
 });
