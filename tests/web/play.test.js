@@ -140,14 +140,41 @@ function checkWithVerifier(game) {
     assert.equal(Number(totals.levels_failed), 1);
 }
 
+// An X server of its own for the desktop game, as the window tests start
+// one: it picks a free display itself and says which.
+async function startXvfb() {
+    const server = childProcess.spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '800x600x24', '-nolisten', 'tcp'],
+        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+    let said = '';
+    const display = await new Promise((resolve, reject) => {
+        server.stdio[3].on('data', (chunk) => {
+            said += chunk;
+            if (said.includes('\n')) {
+                resolve(`:${said.trim()}`);
+            }
+        });
+        server.on('exit', (status) => reject(new Error(`Xvfb ended with status ${status}`)));
+        setTimeout(() => reject(new Error('Xvfb named no display')), 30000);
+    });
+    return { display, stop: () => server.kill('SIGKILL') };
+}
+
 // The desktop game watching the page's replay records the looks it plays
 // into a replay of its own: the same bytes as the page's.
-function checkDesktopRecording(game, name) {
+async function checkDesktopRecording(game, name) {
     const recorded = path.join(scratch, `${name}-desktop.replay`);
-    const run = childProcess.spawnSync('xvfb-run', ['-a', desktopGame, '--replay', game.file, '--speed', '16',
-        '--record', recorded], { encoding: 'utf8', timeout: 60000, cwd: scratch,
-        env: { ...process.env, XDG_DATA_HOME: path.join(scratch, 'data') } });
-    assert.equal(run.status, 0, `the desktop game watching the page's replay: ${run.stderr}`);
+    const x = await startXvfb();
+    try {
+        const run = await new Promise((resolve) => {
+            childProcess.execFile(desktopGame, ['--replay', game.file, '--speed', '16', '--record', recorded], {
+                encoding: 'utf8', timeout: 60000, cwd: scratch,
+                env: { ...process.env, DISPLAY: x.display, XDG_DATA_HOME: path.join(scratch, 'data') },
+            }, (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stderr }));
+        });
+        assert.equal(run.status, 0, `the desktop game watching the page's replay: ${run.stderr}`);
+    } finally {
+        x.stop();
+    }
     assert.equal(fs.readFileSync(recorded, 'utf8'), game.text);
 }
 
