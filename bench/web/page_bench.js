@@ -61,13 +61,18 @@ async function main() {
     args: ['--no-sandbox', '--headless=new', '--enable-precise-memory-info'],
   });
   try {
+    // The first load in a fresh browser starts the browser's own machinery
+    // too: it is a warm-up, not counted.
     const loads = [];
-    for (let i = 0; i < kLoads; i++) {
+    for (let i = -1; i < kLoads; i++) {
       const page = await browser.newPage();
       await page.setViewport({ width: 700, height: 560 });
       await page.goto(url, { waitUntil: 'load' });
       await page.waitForFunction(() => window.twinflip.ready, { timeout: 20000 });
-      loads.push(await page.evaluate(() => window.twinflip.firstFrameAt));
+      const firstFrameAt = await page.evaluate(() => window.twinflip.firstFrameAt);
+      if (i >= 0) {
+        loads.push(firstFrameAt);
+      }
       await page.close();
     }
     console.log(`load to the first title frame, ${kLoads} loads: median ${ms(percentile(loads, 0.5))},` +
