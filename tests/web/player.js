@@ -18,16 +18,21 @@ const presses = {
     tap: (page, x, y) => h.tapAt(page, x, y),
 };
 
-// The title takes a press only from its sixth frame on.
+// Starts a game from the title on the page, which takes a press only from
+// its sixth frame on; the title is silent and the music begins with the
+// first level.
 async function startGame(page, press = 'click') {
-    await page.waitForFunction(() => window.twinflip.frames >= 7, { timeout: 20000, polling: 20 });
-    const before = await h.state(page);
-    assert.equal(before.playing, false);
-    assert.deepEqual(await h.hook(page, 'sounds'), [], 'the title is silent');
+    await h.waitForState(page, (s) => !s.playing && !s.over, 'the title');
+    const heard = (await h.hook(page, 'sounds')).length;
+    await h.waitFrames(page, 7);
+    assert.equal((await h.hook(page, 'sounds')).length, heard, 'the title is silent');
     await presses[press](page, 74, 74);
     const started = await h.waitForState(page, (s) => s.playing, 'the first level');
     assert.equal(started.level, 0);
     await h.waitFrames(page, 2);
+    const sounds = (await h.hook(page, 'sounds')).slice(heard);
+    assert.deepEqual(sounds.map(({ name, loop }) => ({ name, loop: Boolean(loop) })),
+        [{ name: 'musica', loop: true }], 'the music with the first level');
     return started;
 }
 

@@ -90,7 +90,14 @@ describe('replays in the page', { concurrency: 5 }, () => {
     test('a damaged replay is refused with its reason and the page plays on', async () => {
         const page = await session.open({ width: 800, height: 600 });
         const kept = fs.readFileSync(path.join(h.replayDir, 'left_with_esc.replay'), 'utf8');
-        for (const [what, damage] of damages) {
+        // Refused on the title, and again once a game has ended.
+        for (const [what, damage] of [...damages, ['after a game', damages[0][1]]]) {
+            if (what === 'after a game') {
+                await player.startGame(page);
+                await page.click('#leave');
+                await h.waitForState(page, (s) => s.over, 'the game to end');
+            }
+            const before = await h.state(page);
             const file = path.join(scratch, `${what.replace(/ /g, '-')}.replay`);
             fs.writeFileSync(file, damage(kept));
             await page.$eval('#message', (element) => {
@@ -104,11 +111,10 @@ describe('replays in the page', { concurrency: 5 }, () => {
             if (process.env.TWINFLIP_CODE_TOOL) {
                 assert.ok(message.includes(verifierReason(file)), `${what}: the page says '${message}'`);
             }
-            const state = await h.state(page);
-            assert.equal(state.playing, false, `${what}: nothing else changes`);
-            assert.equal(state.over, false, `${what}: nothing else changes`);
+            assert.deepEqual(await h.state(page), before, `${what}: nothing else changes`);
         }
-        // The title still takes the first press: a game starts.
+        // The page's new game: its title takes the first press.
+        await page.click('#new-game');
         await player.startGame(page);
         await player.playLevels(page, 0);
         assert.deepEqual(page.errors, []);
