@@ -305,9 +305,16 @@
     return at;
   }
 
+  // The game reads no replay larger than this; a byte more of a larger file
+  // is enough for it to say so, without copying the rest into its memory.
+  const kLargestReplay = 8 << 20;
+
   function watchBytes(bytes, wanted, name) {
     if (!running) {
       return false;
+    }
+    if (bytes.length > kLargestReplay + 1) {
+      bytes = bytes.subarray(0, kLargestReplay + 1);
     }
     const text = copyIn(bytes);
     const called = copyIn(new TextEncoder().encode(name));
