@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: MIT
-// page.h -- what the page's own files tell one another: the keys' bookkeeping
-// around the game's waits, and the sounds made in the page.
+// page.h -- what the page's own files tell one another: its files' text, the
+// keys' bookkeeping around the game's waits, and the sounds made in the page.
 #pragma once
+
+#include <string>
+
+// A file of the page's memory, whole; empty when it cannot be read.
+std::string page_file_text(const char *path);
 
 // Called at the start of every rest: a key tapped between two looks is let go
 // once a look has seen it held.

@@ -57,6 +57,9 @@ Replay shown_replay;
 // The player asked for a new game after the last one ended.
 bool new_game_asked;
 
+// The game's sounds have been made, once a visit.
+bool sounds_made;
+
 // clang-format off
 EM_JS(void, show_title, (const char *title), { document.title = UTF8ToString(title); });
 EM_JS(void, show_message, (const char *text), { twinflipPage.message(UTF8ToString(text)); });
@@ -64,21 +67,6 @@ EM_JS(void, show_playing, (), { twinflipPage.playing(); });
 EM_JS(void, show_game_over, (const char *name), { twinflipPage.gameOver(UTF8ToString(name)); });
 EM_JS(void, print_to_page, (const char *text), { twinflipPage.output(UTF8ToString(text)); });
 // clang-format on
-
-std::string whole_file(const char *path) {
-    std::string text;
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return text;
-    }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
-}
 
 // The desktop names a game's replay by the moment it started, in UTC.
 std::string replay_name_for(std::time_t started) {
@@ -124,7 +112,6 @@ void run_game(bool watching) {
     // The first title frame is shown before the sounds are made: it plays
     // none, and making them takes a moment the player sees the title in.
     bool going = true;
-    static bool sounds_made = false;
     if (!sounds_made) {
         going = run_frame();
         sounds_made = page_make_sounds();
@@ -138,7 +125,7 @@ void run_game(bool watching) {
         finish_recording(recording);
         recording = nullptr;
     }
-    last_replay = whole_file(kRecordingPath);
+    last_replay = page_file_text(kRecordingPath);
     game_over = true;
     show_game_over(recording_name.c_str());
 }
@@ -146,6 +133,21 @@ void run_game(bool watching) {
 void print_output(const char *text) { print_to_page(text); }
 
 }  // namespace
+
+std::string page_file_text(const char *path) {
+    std::string text;
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return text;
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, got);
+    }
+    std::fclose(file);
+    return text;
+}
 
 // The page asks for a new game once the last one has ended.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_new_game() {
@@ -197,7 +199,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_replay_text() {
     static std::string text;
     if (recording != nullptr) {
         std::fflush(recording);
-        text = whole_file(kRecordingPath);
+        text = page_file_text(kRecordingPath);
     } else {
         text = last_replay;
     }

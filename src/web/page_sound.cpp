@@ -53,21 +53,6 @@ uint32_t little_endian(const unsigned char *bytes, int width) {
     return value;
 }
 
-std::string file_text(const char *filename) {
-    std::string text;
-    FILE *file = std::fopen(filename, "rb");
-    if (file == nullptr) {
-        return text;
-    }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
-}
-
 // A sample from a WAV file's bytes: the first format chunk and the first
 // data chunk after it; null for anything but uncompressed PCM of 8 or 16
 // bits in one or two channels.
@@ -144,7 +129,7 @@ SAMPLE *load_wav(const char *filename) {
     if (known != loaded.end()) {
         return known->second;
     }
-    SAMPLE *sample = sample_from(file_text(path.c_str()));
+    SAMPLE *sample = sample_from(page_file_text(path.c_str()));
     if (sample != nullptr) {
         sample->param = names.size();
         names.push_back(name_of(path));
