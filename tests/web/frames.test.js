@@ -27,6 +27,9 @@ test('the title frame equals the desktop\'s, pixel for pixel', async () => {
     h.assertGolden(picture, 'title_frame', 'title_frame-page');
     const state = await h.state(page);
     assert.equal(state.playing, false);
+    // Everything the page needs comes from the folder it is served from.
+    assert.deepEqual(page.requests.filter((url) => !url.startsWith(session.base) && !/^(data|blob):/.test(url)), []);
+    assert.equal(await page.title(), 'twinflip');
     assert.deepEqual(page.errors, []);
     await page.close();
 });

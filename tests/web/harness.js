@@ -120,22 +120,24 @@ async function startSession() {
         server.kill('SIGKILL');
         throw error;
     }
-    const pages = [];
     return {
         base: server.base,
         browser,
         // Opens the page in a new tab of the given CSS size and waits for its
-        // first frame. Console lines and page errors are kept on the page.
-        async open({ width = 800, height = 600, touch = false, query = '' } = {}) {
+        // first frame. Console lines, page errors and the addresses asked
+        // for are kept on the page.
+        async open({ width = 800, height = 600, touch = false } = {}) {
             const page = await browser.newPage();
-            pages.push(page);
             page.consoleLines = [];
             page.errors = [];
+            page.requests = [];
             page.on('console', (message) => page.consoleLines.push(message.text()));
             page.on('pageerror', (error) => page.errors.push(String(error)));
+            page.on('request', (request) => page.requests.push(request.url()));
             await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
-            await page.goto(server.base + 'index.html' + query, { waitUntil: 'load' });
-            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true, { timeout: 20000, polling: 20 });
+            await page.goto(server.base + 'index.html', { waitUntil: 'load' });
+            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
+                { timeout: 20000, polling: 20 });
             return page;
         },
         async close() {
