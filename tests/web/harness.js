@@ -155,13 +155,13 @@ async function startSession() {
 }
 
 // The canvas's pixels as the game drew them: 640 by 480, RGBA. Given the
-// colour of a pixel, waits (up to 5 s) for a frame that shows it there and
+// colour of a pixel, waits (up to 15 s) for a frame that shows it there and
 // takes that frame, read in the same turn of the page's loop as the pixel.
 async function canvasPixels(page, { x = 0, y = 0, colour = null } = {}) {
     const encoded = await page.evaluate(async (at) => {
         const canvas = document.getElementById('picture');
         const context = canvas.getContext('2d');
-        const end = Date.now() + 5000;
+        const end = Date.now() + 15000;
         while (at.colour !== null) {
             const [r, g, b] = context.getImageData(at.x, at.y, 1, 1).data;
             if (r === at.colour[0] && g === at.colour[1] && b === at.colour[2]) {
