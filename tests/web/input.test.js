@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // input.test.js -- presses as a phone and a quick hand give them: taps of a
 // finger play the first levels, each tap one move; a click whose button
-// goes down and up within a millisecond, between two frames, is one move;
-// two such clicks in a row are two.
+// goes down and up a millisecond or so apart, between two frames, is one
+// move; two such clicks in a row are two.
 'use strict';
 
 const { describe, test, before, after } = require('node:test');
