@@ -24,14 +24,16 @@ esac
 # runs under node.
 TWINFLIP_EXTRA_PACKAGES="emscripten node-acorn python3" sh "$root/scripts/setup.sh" play
 
-# The font table is read from the desktop's library by a native tool.
+# The font table is read from the desktop's library by a native tool, and
+# the page's icons are made from the game's own by another.
 cmake -S "$root" -B "$root/build-web-tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build-web-tools" --target twinflip_font --parallel "$(nproc)"
+cmake --build "$root/build-web-tools" --target twinflip_font make_icons --parallel "$(nproc)"
 
 # Debian's node finds Debian's acorn only here.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \
-    -DTWINFLIP_FONT_GLYPHS="$root/build-web-tools/generated/font_glyphs.h" >/dev/null
+    -DTWINFLIP_FONT_GLYPHS="$root/build-web-tools/generated/font_glyphs.h" \
+    -DTWINFLIP_ICON_MAKER="$root/build-web-tools/tools/make_icons" >/dev/null
 cmake --build "$root/build-web" --parallel "$(nproc)"
 
 if [ "$build_only" = true ]; then

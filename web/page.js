@@ -43,6 +43,43 @@
     code() {
       return running ? Module.UTF8ToString(Module._page_code()) : '';
     },
+    // A whole game played from a replay's pointer places, clicks and quit,
+    // handed to the page's input look by look, the clock `speed` times as
+    // quick; it is kept as any game played here. False for no replay.
+    feed(text, speed) {
+      if (!running) {
+        return false;
+      }
+      const bytes = new TextEncoder().encode(text);
+      const at = copyIn(bytes);
+      const fed = Module._page_feed(at, bytes.length, Number(speed) || 1) !== 0;
+      Module._free(at);
+      return fed;
+    },
+    // Between games: `count` games kept at once by the game's own code,
+    // started a second apart from `first` (seconds since 1970), each with a
+    // line in the scores when `finished`. Resolves to the number kept once
+    // the storage has them.
+    keepGames(count, first, finished) {
+      const kept = running ? Module._page_keep_test_games(count, first, finished ? 1 : 0) : 0;
+      return storage.saved().then(() => kept);
+    },
+    // The kept games' file names, oldest first, and one's bytes.
+    keptGames() {
+      return keptNames();
+    },
+    keptBytes(name) {
+      return keptReplay(name);
+    },
+    // `twinflip --scores` as the page's copy of the game prints it.
+    scores() {
+      return running ? Module.UTF8ToString(Module._page_scores()) : '';
+    },
+    // Resolves once every save asked of the storage so far has ended.
+    saved() {
+      return storage.saved();
+    },
+    storageRefused: null,  // the reason, when the browser keeps nothing
   };
   window.twinflip = hook;
 
@@ -121,6 +158,210 @@
     }
   }
 
+  // ---------------------------------------------------------- the storage --
+
+  // The player's data folder lives in the game's memory and is saved to the
+  // browser's IndexedDB (emscripten's IDBFS) whenever the game has written
+  // to it: a game's start and end, its closing screen, and every few seconds
+  // while it plays (the game flushes its replay at each level's end).
+  const storage = {
+    folder: null,
+    opened: false,
+    refused: false,
+    busy: false,
+    again: false,
+    waiting: [],
+    open(folder) {
+      this.folder = folder;
+      const refuse = (error) => {
+        this.refused = true;
+        this.opened = true;
+        const why = (error && (error.message || error.name)) || String(error);
+        hook.storageRefused = why;
+        storageNote.textContent =
+          'This browser keeps no games for twinflip (' + why + '): they last until the page is closed.';
+        storageNote.hidden = false;
+      };
+      try {
+        if (typeof indexedDB === 'undefined' || indexedDB === null) {
+          throw new Error('no IndexedDB');
+        }
+        FS.mount(IDBFS, {}, folder);
+        FS.syncfs(true, (error) => {
+          if (error) {
+            refuse(error);
+          } else {
+            this.opened = true;
+          }
+          showHistory();
+        });
+      } catch (error) {
+        refuse(error);
+      }
+    },
+    save() {
+      if (this.refused || !this.opened) {
+        return;
+      }
+      if (this.busy) {
+        this.again = true;
+        return;
+      }
+      this.busy = true;
+      FS.syncfs(false, (error) => {
+        this.busy = false;
+        if (error) {
+          console.warn('twinflip: the browser did not save the games: ' + error);
+        }
+        if (this.again) {
+          this.again = false;
+          this.save();
+          return;
+        }
+        const waiting = this.waiting;
+        this.waiting = [];
+        for (const resolve of waiting) {
+          resolve();
+        }
+      });
+      showHistory();
+    },
+    saved() {
+      if (!this.busy) {
+        return Promise.resolve();
+      }
+      return new Promise((resolve) => this.waiting.push(resolve));
+    },
+  };
+  setInterval(() => {
+    if (running && newGame.hidden) {
+      storage.save();
+    }
+  }, 3000);
+  window.addEventListener('pagehide', () => storage.save());
+
+  function gamesFolder() {
+    return storage.folder + '/twinflip/games';
+  }
+
+  function keptNames() {
+    try {
+      return FS.readdir(gamesFolder()).filter((name) => name.endsWith('.replay')).sort();
+    } catch (error) {
+      return [];
+    }
+  }
+
+  function keptReplay(name) {
+    try {
+      return FS.readFile(gamesFolder() + '/' + name);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // ---------------------------------------------------------- the history --
+
+  // The ten best finished games and the latest, as `twinflip --scores`
+  // prints them (the page asks the game's own code for the table), and every
+  // kept game, newest first; each to download or watch.
+  const history = document.getElementById('history');
+  const scoresTable = document.getElementById('scores');
+  const keptList = document.getElementById('kept');
+  const storageNote = document.getElementById('storage');
+  const codeBox = document.getElementById('code');
+  const codeText = document.getElementById('code-text');
+  const copyCode = document.getElementById('copy-code');
+  const kRow = /^\s*(\d+)\s+(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\s+(\d+)\s+(\d+)\s+(\S+)\s+(.*)$/;
+
+  function replayActions(name, kept) {
+    const cell = document.createElement('td');
+    if (!kept) {
+      cell.textContent = name + ' (no longer kept)';
+      return cell;
+    }
+    const link = document.createElement('a');
+    link.textContent = 'download';
+    link.className = 'download';
+    link.download = name;
+    link.href = '#';
+    link.dataset.replay = name;
+    link.addEventListener('click', () => {
+      const bytes = keptReplay(name);
+      if (bytes !== null) {
+        if (link.href.startsWith('blob:')) {
+          URL.revokeObjectURL(link.href);
+        }
+        link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+      }
+    });
+    const watch = document.createElement('button');
+    watch.type = 'button';
+    watch.textContent = 'watch';
+    watch.className = 'watch';
+    watch.dataset.replay = name;
+    watch.addEventListener('click', () => {
+      const bytes = keptReplay(name);
+      if (bytes !== null) {
+        watchBytes(bytes, speed.value, name);
+      }
+    });
+    cell.append(link, ' ', watch);
+    return cell;
+  }
+
+  function showHistory() {
+    if (!running || !history.open) {
+      return;
+    }
+    const text = hook.scores();
+    scoresTable.replaceChildren();
+    let section = null;
+    for (const line of text.split('\n')) {
+      const row = kRow.exec(line);
+      if (row === null) {
+        if (line.startsWith('The best') || line.startsWith('The latest') || line.startsWith('No finished')) {
+          section = line.startsWith('The latest') ? 'latest' : 'best';
+          const heading = scoresTable.insertRow();
+          const cell = heading.insertCell();
+          cell.colSpan = 6;
+          cell.className = 'heading';
+          cell.textContent = line.startsWith('The best') ? line.replace(/, from .*/, ':') : line;
+        }
+        continue;
+      }
+      const [, rank, finished, score, failed, code, where] = row;
+      const tr = scoresTable.insertRow();
+      tr.className = section;
+      for (const value of [rank, finished, score, failed, code]) {
+        tr.insertCell().textContent = value;
+      }
+      const lost = where.endsWith(' (no longer kept)');
+      const name = (lost ? where.slice(0, -' (no longer kept)'.length) : where).replace(/^.*\//, '');
+      tr.append(replayActions(name, !lost));
+    }
+    keptList.replaceChildren();
+    for (const name of keptNames().reverse()) {
+      const tr = keptList.insertRow();
+      tr.insertCell().textContent = name.replace(/\.replay$/, '');
+      tr.append(replayActions(name, true));
+    }
+  }
+  history.addEventListener('toggle', showHistory);
+
+  copyCode.addEventListener('click', () => {
+    const text = codeText.textContent;
+    navigator.clipboard.writeText(text).then(
+      () => { copyCode.textContent = 'Copied'; },
+      () => {
+        // Without the clipboard, the code is selected for the player to copy.
+        const range = document.createRange();
+        range.selectNodeContents(codeText);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+      });
+  });
+
   // ------------------------------------------------ what the game calls on --
 
   window.twinflipPage = {
@@ -185,7 +426,22 @@
     message(text) {
       message.textContent = text;
     },
+    openStorage(folder) {
+      storage.open(folder);
+    },
+    storageOpened() {
+      return storage.opened ? 1 : 0;
+    },
+    saveStorage() {
+      storage.save();
+    },
+    showCode(code) {
+      codeText.textContent = code;
+      copyCode.textContent = 'Copy';
+      codeBox.hidden = false;
+    },
     playing() {
+      codeBox.hidden = true;
       newGame.hidden = true;
       download.hidden = true;
       leave.hidden = false;
@@ -335,12 +591,27 @@
     });
   });
 
+  // The service worker keeps the page's files for visits without a network.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch((error) => {
+      console.warn('twinflip: the page will not work offline: ' + error);
+    });
+  }
+
   // ------------------------------------------------------------ the module --
 
   window.Module = {
     canvas,
     print: (text) => console.log(text),
-    printErr: (text) => console.warn(text),
+    // What the game says on standard error about keeping its games is the
+    // page's one line about its storage.
+    printErr: (text) => {
+      console.warn(text);
+      if (/^twinflip: (cannot keep|cannot add|the replay )/.test(text)) {
+        storageNote.textContent = text.replace(/^twinflip: /, '');
+        storageNote.hidden = false;
+      }
+    },
     onRuntimeInitialized: () => {
       running = true;
     },

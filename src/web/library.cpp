@@ -40,10 +40,24 @@ int install_allegro(int, int *, int (*)(void (*)(void))) {
     return 0;
 }
 
+unsigned int page_clock_divisor = 1;
+
+namespace {
+// Rests the quick clock has passed over since the page last let the browser run.
+unsigned int rests_passed;
+}  // namespace
+
 void rest(unsigned int milliseconds) {
     rest_begins();
     page_before_rest();
-    emscripten_sleep(milliseconds);
+    page_feed_look();
+    // A rest that the quick clock makes nothing lets the browser run only
+    // every so often, so that the page still answers and shows frames.
+    const unsigned int asked = milliseconds / page_clock_divisor;
+    if (asked > 0 || page_clock_divisor == 1 || ++rests_passed >= 16) {
+        rests_passed = 0;
+        emscripten_sleep(asked);
+    }
     rest_ends();
 }
 

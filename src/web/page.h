@@ -22,3 +22,16 @@ bool page_make_sounds();
 
 // Every voice silenced, as when the desktop's game leaves.
 void page_silence();
+
+// The page's pointer and Esc, as its events pass them to the game.
+extern "C" void page_pointer(int x, int y, int buttons, int flags);
+extern "C" void page_escape(int down);
+
+// How many times quicker than the game's the page's clock runs: 1 but for a
+// test's fed game (set at a game's start).
+extern unsigned int page_clock_divisor;
+
+// Called at the start of every rest, after page_before_rest: hands the input
+// of a fed game's next look to the page's input, and the closing screen's
+// code to the page once it shows.
+void page_feed_look();

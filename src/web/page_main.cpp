@@ -2,11 +2,14 @@
 // page_main.cpp -- the page's entry point: what the desktop's main does
 // without a window system or a command line. Plays a game, recording it,
 // then offers a new one and the replay's download; shows a replay loaded
-// into the page, at its speed, in place of a game.
+// into the page, at its speed, in place of a game. Keeps every game played
+// as the desktop does, in a folder the browser's storage holds across visits.
 #include <allegro.h>
 
+#include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/frame.h"
+#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay.h"
@@ -18,6 +21,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +29,9 @@
 #include <ctime>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The game's Esc counter, where the game has one: the page passes Esc on to
 // it as the library passes on a key. Weak, so the page builds on a game that
@@ -60,12 +66,33 @@ bool new_game_asked;
 // The game's sounds have been made, once a visit.
 bool sounds_made;
 
+// The player's data folder (XDG_DATA_HOME for the game's history), which the
+// browser's storage keeps across visits when it is willing.
+constexpr char kDataHome[] = "/twinflip-data";
+
+// Games played from presses handed to the page one look at a time (a test's
+// way of finishing a whole game): the presses, the next of them, the speed.
+bool feed_asked;
+Replay fed_replay;
+size_t fed_next;
+unsigned int fed_speed = 1;
+bool feeding;
+
+// The closing screen's code has been handed to the page, once a game.
+bool code_shown;
+
+enum class Game { kPlayed, kWatched, kFed };
+
 // clang-format off
 EM_JS(void, show_title, (const char *title), { document.title = UTF8ToString(title); });
 EM_JS(void, show_message, (const char *text), { twinflipPage.message(UTF8ToString(text)); });
 EM_JS(void, show_playing, (), { twinflipPage.playing(); });
 EM_JS(void, show_game_over, (const char *name), { twinflipPage.gameOver(UTF8ToString(name)); });
 EM_JS(void, print_to_page, (const char *text), { twinflipPage.output(UTF8ToString(text)); });
+EM_JS(void, open_storage, (const char *folder), { twinflipPage.openStorage(UTF8ToString(folder)); });
+EM_JS(int, storage_opened, (), { return twinflipPage.storageOpened(); });
+EM_JS(void, save_storage, (), { twinflipPage.saveStorage(); });
+EM_JS(void, show_code, (const char *code), { twinflipPage.showCode(UTF8ToString(code)); });
 // clang-format on
 
 // The desktop names a game's replay by the moment it started, in UTC.
@@ -75,9 +102,11 @@ std::string replay_name_for(std::time_t started) {
 
 // One game, played or shown from a replay, to its end: the title, the
 // levels, the closing screen, until Esc or the page's leave control.
-void run_game(bool watching) {
+void run_game(Game game) {
+    const bool watching = game == Game::kWatched;
     reset_game();
     page_forget_keys();
+    page_clock_divisor = 1;
     mouse_callback = note_mouse_event;
     keyboard_lowlevel_callback = note_key_event;
 
@@ -94,6 +123,12 @@ void run_game(bool watching) {
         if (game_speed > 1) {
             title += " at " + std::to_string(game_speed) + " times speed";
         }
+    } else if (game == Game::kFed) {
+        // A game played as any other, its seed and start those of the game
+        // whose presses come, at the clock's pace the test asked for.
+        seed = fed_replay.seed;
+        use_game_speed(std::min(fed_speed, kFastestSpeed));
+        page_clock_divisor = std::max(1u, fed_speed / kFastestSpeed);
     } else {
         use_game_speed(1);
     }
@@ -106,7 +141,20 @@ void run_game(bool watching) {
         std::fclose(recording);
         recording = nullptr;
     }
+    // A replay shown is a game already kept.
+    if (!watching) {
+        keep_this_game(seed, static_cast<std::time_t>(seed));
+        // The download is named as the kept file is, suffix and all.
+        if (!kept_replay_name().empty()) {
+            recording_name = kept_replay_name();
+        }
+        save_storage();
+    }
     game_over = false;
+    code_shown = false;
+    feeding = game == Game::kFed;
+    fed_next = 0;
+    page_feed_look();
     show_playing();
 
     // The first title frame is shown before the sounds are made: it plays
@@ -121,6 +169,9 @@ void run_game(bool watching) {
     }
 
     page_silence();
+    feeding = false;
+    stop_keeping();
+    save_storage();
     if (recording != nullptr) {
         finish_recording(recording);
         recording = nullptr;
@@ -132,7 +183,45 @@ void run_game(bool watching) {
 
 void print_output(const char *text) { print_to_page(text); }
 
+// The browser's storage read into the data folder before the first game, or
+// refused, which the page says; games are then kept for this visit only.
+void open_data_folder() {
+    mkdir(kDataHome, 0755);
+    open_storage(kDataHome);
+    while (!storage_opened()) {
+        emscripten_sleep(10);
+    }
+    setenv("XDG_DATA_HOME", kDataHome, 1);
+}
+
 }  // namespace
+
+void page_feed_look() {
+    if (feeding) {
+        const uint32_t next = looks_taken();
+        while (fed_next < fed_replay.events.size() && fed_replay.events[fed_next].look <= next) {
+            const ReplayEvent &event = fed_replay.events[fed_next++];
+            switch (event.kind) {
+                case ReplayEvent::kPointer: page_pointer(event.x, event.y, 0, MOUSE_FLAG_MOVE); break;
+                case ReplayEvent::kClick:
+                    page_pointer(mouse_x, mouse_y, 1, MOUSE_FLAG_LEFT_DOWN);
+                    page_pointer(mouse_x, mouse_y, 0, MOUSE_FLAG_LEFT_UP);
+                    break;
+                case ReplayEvent::kQuit:
+                    page_escape(1);
+                    page_escape(0);
+                    break;
+            }
+        }
+    }
+    // The code as soon as the closing screen shows it; the game's line in
+    // the scores has just been written, so the storage is saved too.
+    if (!code_shown && all_levels_played() && drawn_code()[0] != '\0') {
+        code_shown = true;
+        show_code(drawn_code());
+        save_storage();
+    }
+}
 
 std::string page_file_text(const char *path) {
     std::string text;
@@ -194,6 +283,102 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_watch(const char *name, const char *tex
     return 1;
 }
 
+// A test's whole game: a new game played with the replay's seed, the replay's
+// pointer places, clicks and quit handed to the page's input one look at a
+// time, each just before the look it belongs to, resting speed times less
+// (1 to 1024: the game's speed up to 16, the page's clock beyond). False,
+// and nothing changed, for a text that is no replay.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_feed(const char *text, int length, int speed) {
+    Replay replay;
+    std::string problem;
+    if (!parse_replay(std::string(text, static_cast<size_t>(length)), replay, problem)) {
+        show_message(("replay to feed " + problem).c_str());
+        return 0;
+    }
+    fed_replay = replay;
+    fed_speed = static_cast<unsigned int>(std::clamp(speed, 1, 1024));
+    feed_asked = true;
+    if (!game_over) {
+        request_quit();
+    }
+    return 1;
+}
+
+// `twinflip --scores` as the desktop prints it, from the same code, its
+// standard output caught in a file of the page's memory.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *page_scores() {
+    static std::string text;
+    constexpr char kCaught[] = "/scores.txt";
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int caught = open(kCaught, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (saved < 0 || caught < 0) {
+        text.clear();
+        return text.c_str();
+    }
+    dup2(caught, STDOUT_FILENO);
+    close(caught);
+    // It closes standard output when done, as the desktop's command does.
+    print_scores();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    std::clearerr(stdout);
+    text = page_file_text(kCaught);
+    std::remove(kCaught);
+    return text.c_str();
+}
+
+// Between games, a test's quick way of filling the history: `count` games
+// kept by the game's own code, started a second apart from `first`, each
+// with only its replay's header; with `finished`, each also leaves a line in
+// the scores, its score and failures made from its number. The count kept.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_keep_test_games(int count, int first, int finished) {
+    if (!game_over) {
+        return 0;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; i++) {
+        const uint32_t started = static_cast<uint32_t>(first) + static_cast<uint32_t>(i);
+        keep_this_game(started, static_cast<std::time_t>(started));
+        if (kept_replay_name().empty()) {
+            continue;
+        }
+        if (finished != 0) {
+            const int32_t points = (i * 7919 + 13) % 40 * 1000 + i % 3;
+            FillerDraws draws{};
+            for (size_t d = 0; d < draws.size(); d++) {
+                draws[d] = static_cast<int>((static_cast<size_t>(i) + d) % 10);
+            }
+            keep_finished_game(points, encode_competition_code(points, draws).c_str(), i % 151);
+        }
+        stop_keeping();
+        reset_history();
+        kept++;
+    }
+    save_storage();
+    return kept;
+}
+
+// The page's files cannot be linked, which the game's history does once to
+// make its scores file whole or not at all: here, where no other program
+// shares the folder, a new file with the same bytes does as well.
+extern "C" int link(const char *from, const char *to) {
+    const std::string text = page_file_text(from);
+    const int made = open(to, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (made < 0) {
+        return -1;
+    }
+    const bool written = write(made, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    close(made);
+    if (!written) {
+        unlink(to);
+        errno = error;
+        return -1;
+    }
+    return 0;
+}
+
 // The replay of the game being played so far, or of the last one.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *page_replay_text() {
     static std::string text;
@@ -234,15 +419,17 @@ int main() {
     }
     write_output = print_output;
     pause_ms = rest;
+    open_data_folder();
 
-    bool watching = false;
+    Game game = Game::kPlayed;
     for (;;) {
-        run_game(watching);
-        while (!new_game_asked && !watch_asked) {
+        run_game(game);
+        while (!new_game_asked && !watch_asked && !feed_asked) {
             emscripten_sleep(kFramePause);
         }
-        watching = watch_asked;
+        game = feed_asked ? Game::kFed : watch_asked ? Game::kWatched : Game::kPlayed;
         watch_asked = false;
         new_game_asked = false;
+        feed_asked = false;
     }
 }
