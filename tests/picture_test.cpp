@@ -11,8 +11,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -342,6 +344,16 @@ Drawing any_printable_text(Random &random) { return any_text(random, printable_t
 
 Drawing any_bytes_text(Random &random) { return any_text(random, any_bytes(random, 8)); }
 
+// The library's formatting never returns from some characters of six bytes
+// or more (0xFD and five bytes of 0xBF, for one): no case to compare, so the
+// texts it formats keep to shorter ones.
+std::string without_longest_characters(std::string text) {
+    for (char &c : text) {
+        if (static_cast<unsigned char>(c) >= 0xFC) c = '?';
+    }
+    return text;
+}
+
 // The forms the game prints with: a number, a text, a label and its number.
 Drawing any_textprintf(Random &random) {
     const int x = position(random, kWidth), y = position(random, kHeight);
@@ -351,8 +363,9 @@ Drawing any_textprintf(Random &random) {
     const int roll = between(random, 0, 9);
     const int number = roll == 0 ? between(random, INT_MIN, INT_MAX) : between(random, -1000, 100000);
     // Now and then a text longer than the library's buffer for a formatted text.
-    const std::string text = roll == 1   ? (form == 3 ? any_bytes(random, 600) : printable_text(random, 700))
-                             : form == 3 ? any_bytes(random, 10)
+    const std::string text = roll == 1   ? (form == 3 ? without_longest_characters(any_bytes(random, 600))
+                                                      : printable_text(random, 700))
+                             : form == 3 ? without_longest_characters(any_bytes(random, 10))
                                          : printable_text(random, 10);
     const char *names[] = {"textprintf_ex", "textprintf_centre_ex", "textprintf_right_ex"};
     const char *forms[] = {"\"%d\"", "\"%s\"", "\"Score: %d\"", "\"%s\""};
@@ -402,17 +415,44 @@ const Kind kKinds[] = {
     {"textprintf", any_textprintf},
 };
 
+struct PageBitmapDeleter {
+    void operator()(page::Bitmap *bitmap) const { page::destroy_bitmap(bitmap); }
+};
+
+// A picture of the same size on each side.
+struct Pair {
+    OwnedBitmap library;
+    std::unique_ptr<page::Bitmap, PageBitmapDeleter> page;
+};
+
+Pair pair_of(int w, int h) {
+    return {OwnedBitmap(create_bitmap_ex(32, w, h)), {page::create_bitmap(w, h), {}}};
+}
+
 // The same noise on both sides, so that a pixel drawn where it should not be
 // (or not drawn where it should) shows.
-void paint_noise(Random &random, BITMAP *library_side, page::Bitmap *page_side) {
-    for (int y = 0; y < library_side->h; y++) {
-        for (int x = 0; x < library_side->w; x++) {
+void paint_noise(Random &random, const Pair &pair) {
+    for (int y = 0; y < pair.library->h; y++) {
+        for (int x = 0; x < pair.library->w; x++) {
             const Colour c = any_colour(random);
-            putpixel(library_side, x, y, library_colour(c));
-            page::putpixel(page_side, x, y, page_colour(c));
+            putpixel(pair.library.get(), x, y, library_colour(c));
+            page::putpixel(pair.page.get(), x, y, page_colour(c));
         }
     }
 }
+
+// One pair's pixels over another's of the same size: the library's by its
+// own copy, the page's row by row, not by the page's copy under test.
+void copy_over(const Pair &from, const Pair &to) {
+    blit(from.library.get(), to.library.get(), 0, 0, 0, 0, from.library->w, from.library->h);
+    for (int y = 0; y < from.page->h; y++) {
+        std::memcpy(to.page->line[y], from.page->line[y], 4 * static_cast<size_t>(from.page->w));
+    }
+}
+
+// Pictures of noise a case starts from, one picked at random: enough that no
+// case depends on one, few enough that painting them takes no time.
+constexpr int kNoises = 8;
 
 Rgb library_pixel(BITMAP *bitmap, int x, int y) {
     const int colour = getpixel(bitmap, x, y);
@@ -442,16 +482,16 @@ Picture page_picture(const page::Bitmap *bitmap) {
 class BothPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        library_.reset(create_bitmap_ex(32, kWidth, kHeight));
-        library_source_.reset(create_bitmap_ex(32, kSourceWidth, kSourceHeight));
-        page_ = page::create_bitmap(kWidth, kHeight);
-        page_source_ = page::create_bitmap(kSourceWidth, kSourceHeight);
-        ASSERT_NE(library_, nullptr);
-        ASSERT_NE(page_, nullptr);
-    }
-    void TearDown() override {
-        page::destroy_bitmap(page_);
-        page::destroy_bitmap(page_source_);
+        picture_ = pair_of(kWidth, kHeight);
+        source_ = pair_of(kSourceWidth, kSourceHeight);
+        ASSERT_TRUE(picture_.library && picture_.page && source_.library && source_.page);
+        Random random(seed());
+        for (int i = 0; i < kNoises; i++) {
+            noise_.push_back(pair_of(kWidth, kHeight));
+            source_noise_.push_back(pair_of(kSourceWidth, kSourceHeight));
+            paint_noise(random, noise_.back());
+            paint_noise(random, source_noise_.back());
+        }
     }
 
     // Whether both pictures hold the same pixels, and every pixel of the
@@ -461,8 +501,9 @@ protected:
         bool opaque = true;
         for (int y = 0; y < kHeight; y++) {
             for (int x = 0; x < kWidth; x++) {
-                check.expect(x, y, library_pixel(library_.get(), x, y), page_pixel(page_, x, y));
-                opaque = opaque && page_->line[y][4 * x + 3] == 255;
+                check.expect(x, y, library_pixel(picture_.library.get(), x, y),
+                             page_pixel(picture_.page.get(), x, y));
+                opaque = opaque && picture_.page->line[y][4 * x + 3] == 255;
             }
         }
         ::testing::AssertionResult same = check.result();
@@ -470,30 +511,30 @@ protected:
         if (!opaque) same = ::testing::AssertionFailure() << "a pixel of the page's picture is not opaque; ";
         std::filesystem::create_directories(TWINFLIP_PICTURE_FAILURES);
         const std::string stem = std::string(TWINFLIP_PICTURE_FAILURES "/") + name;
-        write_png(stem + "-library.png", library_picture(library_.get()));
-        write_png(stem + "-page.png", page_picture(page_));
+        write_png(stem + "-library.png", library_picture(picture_.library.get()));
+        write_png(stem + "-page.png", page_picture(picture_.page.get()));
         return same << "\n(each pixel above as the page drew it, then as the library did; the library's "
                        "picture is "
                     << stem << "-library.png, the page's " << stem << "-page.png)";
     }
 
-    // Draws the case both ways over the same fresh noise and compares.
+    // Draws the case both ways over the same noise and compares.
     ::testing::AssertionResult draw_both(Random &noise, const Drawing &drawing, const std::string &name) {
-        paint_noise(noise, library_.get(), page_);
-        paint_noise(noise, library_source_.get(), page_source_);
-        drawing.library(library_.get(), library_source_.get());
-        drawing.page(page_, page_source_);
+        const int pick = between(noise, 0, kNoises - 1);
+        copy_over(noise_[pick], picture_);
+        copy_over(source_noise_[pick], source_);
+        drawing.library(picture_.library.get(), source_.library.get());
+        drawing.page(picture_.page.get(), source_.page.get());
         return same_pictures(name);
     }
 
-    OwnedBitmap library_, library_source_;
-    page::Bitmap *page_ = nullptr;
-    page::Bitmap *page_source_ = nullptr;
+    Pair picture_, source_;
+    std::vector<Pair> noise_, source_noise_;
 };
 
 class PageDrawing : public BothPictures, public ::testing::WithParamInterface<Kind> {};
 
-// Every case of one kind from the fixed seed, each drawn over fresh noise;
+// Every case of one kind from the fixed seed, each drawn over noise;
 // the first case that differs ends the test.
 TEST_P(PageDrawing, GivesTheLibrarysPixels) {
     const Kind &kind = GetParam();
@@ -583,8 +624,7 @@ TEST_F(BothPictures, EdgeCasesGiveTheLibrarysPixels) {
 // A pixel outside the picture reads as -1 on both sides; the colours' parts
 // come back as they went in.
 TEST(PageColours, ReadBackAsTheLibraryReadsThem) {
-    const OwnedBitmap library_side(create_bitmap_ex(32, kWidth, kHeight));
-    page::Bitmap *page_side = page::create_bitmap(kWidth, kHeight);
+    const Pair pair = pair_of(kWidth, kHeight);
     Random random(seed());
     for (int number = 0; number < kCases; number++) {
         const Colour c = any_colour(random);
@@ -594,10 +634,9 @@ TEST(PageColours, ReadBackAsTheLibraryReadsThem) {
         EXPECT_EQ(page::getb(page_value), getb(makecol(c.r, c.g, c.b)));
         EXPECT_EQ(static_cast<uint32_t>(page_value), 0xFF000000u | c.b << 16 | c.g << 8 | c.r);
         const int x = position(random, kWidth), y = position(random, kHeight);
-        EXPECT_EQ(page::getpixel(page_side, x, y) == -1, getpixel(library_side.get(), x, y) == -1)
+        EXPECT_EQ(page::getpixel(pair.page.get(), x, y) == -1, getpixel(pair.library.get(), x, y) == -1)
             << "getpixel at " << x << ", " << y;
     }
-    page::destroy_bitmap(page_side);
 }
 
 // Texts are as wide as the library measures them, whatever their bytes, and
