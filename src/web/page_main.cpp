@@ -144,10 +144,6 @@ void run_game(Game game) {
     // A replay shown is a game already kept.
     if (!watching) {
         keep_this_game(seed, static_cast<std::time_t>(seed));
-        // The download is named as the kept file is, suffix and all.
-        if (!kept_replay_name().empty()) {
-            recording_name = kept_replay_name();
-        }
         save_storage();
     }
     game_over = false;

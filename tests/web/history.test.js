@@ -43,16 +43,21 @@ function freePort() {
 let port;
 async function serve() {
     port = port || await freePort();
-    server = childProcess.spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port),
-        '--directory', h.pageDir], { stdio: 'ignore' });
+    server = await serveFolder(h.pageDir, port);
     base = `http://127.0.0.1:${port}/`;
+}
+
+async function serveFolder(folder, at) {
+    const child = childProcess.spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(at),
+        '--directory', folder], { stdio: 'ignore' });
     for (let tries = 0; tries < 400; tries++) {
-        const up = await fetch(base + 'index.html').then((answer) => answer.ok, () => false);
+        const up = await fetch(`http://127.0.0.1:${at}/index.html`).then((answer) => answer.ok, () => false);
         if (up) {
-            return;
+            return child;
         }
         await h.sleep(50);
     }
+    child.kill('SIGKILL');
     throw new Error('the static server did not answer');
 }
 
@@ -131,6 +136,15 @@ async function listedDownload(page, name) {
     }, name));
 }
 
+// The kept game whose bytes are the replay the page recorded of its last game.
+async function keptNameOfLastGame(page) {
+    return page.evaluate(() => {
+        const text = window.twinflip.replayText();
+        return window.twinflip.keptGames().find((name) =>
+            new TextDecoder().decode(window.twinflip.keptBytes(name)) === text) || null;
+    });
+}
+
 async function leave(page) {
     await page.click('#leave');
     await h.waitForState(page, (s) => s.over, 'the game to end');
@@ -164,7 +178,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await h.waitForState(page, (s) => s.level >= 2, 'two levels played', 30000);
         await leave(page);
         const names = await kept(page);
-        const leftName = await page.$eval('#download-replay', (link) => link.download);
+        const leftName = await keptNameOfLastGame(page);
         assert.equal(names.length, 2, 'the game on the title and the one played are kept');
         assert.ok(names.includes(leftName), `${leftName} is kept`);
         const leftBytes = Buffer.from(await page.evaluate(() => window.twinflip.replayText()));
@@ -215,6 +229,11 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await page.keyboard.press('Escape');
         await h.waitForState(page, (s) => s.over, 'the closing screen left');
         await page.evaluate(() => window.twinflip.saved());
+        // The page's input, fed look by look, played the very game the
+        // replay holds: the kept replay is its lines, under this version's header.
+        assert.notEqual(await keptNameOfLastGame(page), null, 'the finished game is kept');
+        const recorded = await page.evaluate(() => window.twinflip.replayText());
+        assert.equal(recorded.slice(recorded.indexOf('\n')), solved.slice(solved.indexOf('\n')));
         await page.close();
     });
 
@@ -305,11 +324,67 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await feed(page, solved, 256);
         await h.waitForState(page, (s) => s.level >= 1, 'level 0 played offline', 30000);
         await leave(page);
-        const name = await page.$eval('#download-replay', (link) => link.download);
-        assert.ok((await kept(page)).includes(name), 'the game played offline is kept');
+        assert.notEqual(await keptNameOfLastGame(page), null, 'the game played offline is kept');
         assert.equal(before.length, 100);
         assert.deepEqual(page.errors, []);
         await page.close();
         await serve();
+    });
+});
+
+describe('a new version of the page', () => {
+    test('is cached whole beside the old, and replaces it whole once no page of the old one is open', async () => {
+        // A copy of the page on an origin of its own, rebuilt in place below.
+        const site = path.join(scratch, 'site');
+        fs.cpSync(h.pageDir, site, { recursive: true });
+        const sitePort = await freePort();
+        const siteServer = await serveFolder(site, sitePort);
+        const address = `http://127.0.0.1:${sitePort}/index.html`;
+        const visit = async () => {
+            const page = await browser.newPage();
+            await page.goto(address, { waitUntil: 'load' });
+            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
+                { timeout: 20000, polling: 20 });
+            return page;
+        };
+        const style = (page) => page.evaluate(() => fetch('page.css').then((answer) => answer.text()));
+        const cacheNames = (page) => page.evaluate(() => caches.keys());
+        try {
+            let page = await visit();
+            await page.evaluate(() => navigator.serviceWorker.ready);
+            const oldNames = await cacheNames(page);
+            assert.equal(oldNames.length, 1);
+            assert.match(oldNames[0], /^twinflip-\d+\.\d+-[0-9a-f]{16}$/);
+            const oldStyle = await style(page);
+
+            // The new build: one file changed, the worker's list and name made again.
+            fs.appendFileSync(path.join(site, 'page.css'), '/* the new version */\n');
+            childProcess.execFileSync('cmake', [`-DPAGE_FOLDER=${site}`,
+                `-DTEMPLATE=${path.join(h.root, 'src', 'web', 'service-worker.js.in')}`, '-DVERSION=1.1', '-P',
+                path.join(h.root, 'src', 'web', 'cache_name.cmake')]);
+
+            // The next visit is still the old version, every file of it,
+            // while the new one is cached beside it.
+            await page.reload({ waitUntil: 'load' });
+            await page.waitForFunction(async () => {
+                const registration = await navigator.serviceWorker.getRegistration();
+                return registration && registration.waiting !== null;
+            }, { timeout: 30000, polling: 100 });
+            assert.equal(await style(page), oldStyle);
+            const both = await cacheNames(page);
+            assert.equal(both.length, 2);
+            assert.ok(both.includes(oldNames[0]));
+            await page.close();
+
+            // With the old page closed, the next visit is the new version,
+            // and the old cache is gone.
+            page = await visit();
+            assert.match(await style(page), /the new version/);
+            await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old),
+                { timeout: 10000, polling: 100 }, oldNames[0]);
+            await page.close();
+        } finally {
+            siteServer.kill('SIGKILL');
+        }
     });
 });
