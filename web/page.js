@@ -211,7 +211,10 @@
       FS.syncfs(false, (error) => {
         this.busy = false;
         if (error) {
-          console.warn('twinflip: the browser did not save the games: ' + error);
+          // A full or withdrawn storage: said once, in the page's line for it.
+          const why = error.message || error.name || String(error);
+          storageNote.textContent = 'This browser did not save the latest games (' + why + ').';
+          storageNote.hidden = false;
         }
         if (this.again) {
           this.again = false;
