@@ -201,6 +201,8 @@ describe('every game kept in the browser', { concurrency: false }, () => {
             // A game left early draws no code, which the verifier says, failing.
             const read = childProcess.spawnSync(codeTool, ['--replay', file], { encoding: 'utf8' }).stdout;
             assert.match(read, new RegExp(`^score: ${shown.score}$`, 'm'), `the verifier's reading: ${read}`);
+            // The levels before the one on the screen when the game was left.
+            assert.match(read, new RegExp(`^levels played: ${shown.level}$`, 'm'), `the verifier's reading: ${read}`);
         }
         await page.close();
     });
