@@ -20,9 +20,16 @@ twinflip_package="$twinflip_play dpkg-dev file"
 # The tests and benchmarks: GoogleTest and Google Benchmark, Xvfb and the X
 # tools that drive and read the window, the validators of the desktop entry,
 # the metadata and the icons, the package checker, the manual reader, and the
-# formatter every source file must follow.
+# formatter every source file must follow; and for the page, Debian's
+# emscripten with the parser its optimiser runs under node, and Chromium,
+# which the browser tests drive from node through npm packages.
 twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
-  appstream libpng-tools lintian man-db clang-format git"
+  appstream libpng-tools lintian man-db clang-format git emscripten node-acorn chromium nodejs"
+# Debian's npm comes apart from its node; a node of another origin may bring
+# its own npm, which Debian's would conflict with.
+if ! command -v npm >/dev/null 2>&1; then
+    twinflip_test="$twinflip_test npm"
+fi
 
 case "${1:-}" in
     play) TWINFLIP_PACKAGES="$twinflip_play" ;;

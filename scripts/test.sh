@@ -11,6 +11,8 @@
 # and the tests that keep the cores busy (unit and install) run at the lowest
 # priority, so they never slow a game that a window test is watching: the
 # plain build's window tests run beside them, the sanitized build's after.
+# The page is built with emscripten beside the soak too, and the browser
+# tests drive it in headless Chromium as soon as it is built.
 set -e
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sh "$root/scripts/setup.sh" test
@@ -28,7 +30,7 @@ build() {
         -DBUILD_TESTING=ON -DTWINFLIP_BENCH="$4" -DTWINFLIP_WERROR=ON >/dev/null
     nice -n 19 cmake --build "$root/build-test-$1" --parallel "$jobs"
     # Every test carries one of the labels the passes below run.
-    unlabelled="$(cd "$root/build-test-$1" && ctest -N --label-exclude '^(unit|install|window|soak)$' | grep 'Test *#' || true)"
+    unlabelled="$(cd "$root/build-test-$1" && ctest -N --label-exclude '^(unit|install|window|soak|web)$' | grep 'Test *#' || true)"
     if [ -n "$unlabelled" ]; then
         echo "tests without a label, which no pass runs:"
         echo "$unlabelled"
@@ -66,6 +68,18 @@ soak_log="$root/build-test-sanitized/soak.log"
 run_tests sanitized soak >"$soak_log" 2>&1 &
 soak=$!
 
+# The page, built at the lowest priority like the game's builds, then its
+# browser tests, which read the replays the page writes with the sanitized
+# build's verifier and game. They wait on the page's frames for most of
+# their time, so they run beside the rest at a middling priority: below the
+# window tests' games, above the builds. A page that fails to build fails the
+# run instead of skipping its tests.
+say "the page's build and browser tests started"
+web_log="$root/build-test-sanitized/web.log"
+(nice -n 19 sh "$root/scripts/web.sh" --build-only && export TWINFLIP_WEB_REQUIRED=1 &&
+    run_tests sanitized web nice -n 10) >"$web_log" 2>&1 &
+web=$!
+
 build plain RelWithDebInfo OFF ON
 # The plain build's window tests mostly wait for the game's frames, so they
 # run beside the unit and install tests, which take what processor is left.
@@ -80,6 +94,10 @@ wait $plain_window || status=1
 cat "$window_log"
 say "the sanitized build's window tests"
 tests sanitized window
+
+say "waiting for the page's browser tests"
+wait $web || status=1
+cat "$web_log"
 
 say "waiting for the soak"
 wait $soak || status=1

@@ -1,0 +1,37 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# page_bench.sh -- the page measured in a headless Chromium: the bytes a first
+# visit transfers (gzip), load to the first title frame, a frame's drawing and
+# presenting (median and 99th percentile over 600 frames), the tab's memory.
+#
+# Run by hand, never from ctest or CI: timings are no test. Builds the page
+# with scripts/web.sh, takes puppeteer-core from the browser tests' folder
+# (installed there from their lockfile if missing), and serves the page on
+# 127.0.0.1 at $PORT (8649 unless set) while it runs. Takes about a minute.
+#
+#   bench/web/page_bench.sh
+set -e
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+port="${PORT:-8649}"
+
+sh "$root/scripts/web.sh" --build-only >/dev/null
+if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+    (cd "$root/tests/web" && (npm ci --offline >/dev/null 2>&1 || npm ci >/dev/null))
+fi
+
+# What a first visit transfers, each file compressed as a server would send it.
+echo "first visit, gzip -9 of each file the page loads:"
+total=0
+for file in index.html page.css page.js twinflip.js twinflip.wasm; do
+    bytes=$(gzip -9c "$root/build-web/page/$file" | wc -c)
+    total=$((total + bytes))
+    printf '  %-14s %8d bytes (%d unpacked)\n' "$file" "$bytes" "$(wc -c <"$root/build-web/page/$file")"
+done
+printf '  %-14s %8d bytes\n' "in all" "$total"
+
+python3 -m http.server --bind 127.0.0.1 "$port" --directory "$root/build-web/page" >/dev/null 2>&1 &
+server=$!
+trap 'kill $server' EXIT INT TERM
+sleep 1
+NODE_PATH="$root/tests/web/node_modules" node "$root/bench/web/page_bench.js" "http://127.0.0.1:$port/" \
+    "$root/tests/replays/solved.replay"

@@ -1,0 +1,44 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# web.sh -- installs what is missing, builds twinflip's page and serves it on
+# this machine:
+#
+#   scripts/web.sh                 builds into build-web/ and serves build-web/page/
+#   scripts/web.sh --build-only    only builds
+#
+# The port is $PORT, 8640 unless set. The page needs nothing but the folder
+# it is served from: any static web server will do, with no network.
+set -e
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build_only=false
+case "${1:-}" in
+    "") ;;
+    --build-only) build_only=true ;;
+    *)
+        echo "web.sh: the one option is --build-only, not '$1'" >&2
+        exit 2
+        ;;
+esac
+
+# The game's build needs, Debian's emscripten, and the parser its optimiser
+# runs under node.
+TWINFLIP_EXTRA_PACKAGES="emscripten node-acorn python3" sh "$root/scripts/setup.sh" play
+
+# The font table is read from the desktop's library by a native tool, and
+# the page's icons are made from the game's own by another.
+cmake -S "$root" -B "$root/build-web-tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$root/build-web-tools" --target twinflip_font make_icons --parallel "$(nproc)"
+
+# Debian's node finds Debian's acorn only here.
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \
+    -DTWINFLIP_FONT_GLYPHS="$root/build-web-tools/generated/font_glyphs.h" \
+    -DTWINFLIP_ICON_MAKER="$root/build-web-tools/tools/make_icons" >/dev/null
+cmake --build "$root/build-web" --parallel "$(nproc)"
+
+if [ "$build_only" = true ]; then
+    exit 0
+fi
+port="${PORT:-8640}"
+echo "twinflip: the page is at http://127.0.0.1:$port/ (Ctrl+C stops serving it)"
+exec python3 -m http.server --bind 127.0.0.1 "$port" --directory "$root/build-web/page"

@@ -1,0 +1,23 @@
+# SPDX-License-Identifier: MIT
+# cache_name.cmake -- run after the page is built (cmake -P): writes the
+# page's service worker with the list of its files and a cache name made of
+# the version and a hash of every file, so each build's files are cached
+# apart from any other's.
+#   -DPAGE_FOLDER=... -DTEMPLATE=.../service-worker.js.in -DVERSION=1.1
+file(GLOB names RELATIVE "${PAGE_FOLDER}" "${PAGE_FOLDER}/*")
+list(REMOVE_ITEM names service-worker.js)
+list(SORT names)
+set(hashes "")
+set(PAGE_CACHE_FILES "'./'")
+foreach(name ${names})
+  if(IS_DIRECTORY "${PAGE_FOLDER}/${name}")
+    continue()
+  endif()
+  file(SHA256 "${PAGE_FOLDER}/${name}" hash)
+  string(APPEND hashes "${name} ${hash}\n")
+  string(APPEND PAGE_CACHE_FILES ", '${name}'")
+endforeach()
+string(SHA256 all "${hashes}")
+string(SUBSTRING "${all}" 0 16 all)
+set(PAGE_CACHE_NAME "twinflip-${VERSION}-${all}")
+configure_file("${TEMPLATE}" "${PAGE_FOLDER}/service-worker.js" @ONLY)

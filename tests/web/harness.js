@@ -1,0 +1,414 @@
+// SPDX-License-Identifier: MIT
+// harness.js -- the page in a real headless Chromium for the browser tests:
+// serves the built page on 127.0.0.1, opens it at a viewport size, reads its
+// canvas back, presses on it at picture coordinates, compares the picture with
+// the desktop's golden PNGs, and stops the server and the browser however a
+// test ends.
+'use strict';
+
+const assert = require('node:assert/strict');
+const childProcess = require('node:child_process');
+const fs = require('node:fs');
+const http = require('node:http');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { PNG } = require('pngjs');
+const puppeteer = require('puppeteer-core');
+
+const root = path.resolve(__dirname, '..', '..');
+// What the ctest registration passes; the defaults suit a run from the
+// work tree after scripts/web.sh --build-only.
+const pageDir = process.env.TWINFLIP_WEB_PAGE || path.join(root, 'build-web', 'page');
+const failureDir = process.env.TWINFLIP_WEB_FAILURES || path.join(root, 'build-web', 'tests', 'web-failures');
+const browserPath = process.env.TWINFLIP_CHROMIUM || '/usr/bin/chromium';
+const goldenDir = path.join(root, 'tests', 'golden');
+const replayDir = path.join(root, 'tests', 'replays');
+
+const kWidth = 640;
+const kHeight = 480;
+
+// Everything started here, stopped by stopAll() and, should the test process
+// die first, by its exit.
+const started = [];
+process.on('exit', () => {
+    for (const thing of started) {
+        if (thing.kill) {
+            thing.kill('SIGKILL');
+        }
+    }
+});
+
+function freePort() {
+    return new Promise((resolve, reject) => {
+        const probe = net.createServer();
+        probe.unref();
+        probe.on('error', reject);
+        probe.listen(0, '127.0.0.1', () => {
+            const { port } = probe.address();
+            probe.close(() => resolve(port));
+        });
+    });
+}
+
+function answers(url) {
+    return new Promise((resolve) => {
+        const request = http.get(url, (response) => {
+            response.resume();
+            resolve(response.statusCode === 200);
+        });
+        request.on('error', () => resolve(false));
+        request.setTimeout(1000, () => {
+            request.destroy();
+            resolve(false);
+        });
+    });
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The page folder served by Python's static server, as a player would serve
+// it: its address once index.html answers.
+async function startServer() {
+    assert.ok(fs.existsSync(path.join(pageDir, 'index.html')), `no page built in ${pageDir}`);
+    const port = await freePort();
+    const server = childProcess.spawn('python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port),
+        '--directory', pageDir], { stdio: ['ignore', 'ignore', 'pipe'] });
+    started.push(server);
+    let errors = '';
+    server.stderr.on('data', (chunk) => {
+        errors = (errors + chunk).slice(-4000);
+    });
+    const base = `http://127.0.0.1:${port}/`;
+    // Python takes a few seconds to start on a busy machine.
+    for (let tries = 0; tries < 600; tries++) {
+        if (server.exitCode !== null) {
+            break;
+        }
+        if (await answers(base + 'index.html')) {
+            server.base = base;
+            return server;
+        }
+        await sleep(50);
+    }
+    server.kill('SIGKILL');
+    throw new Error(`the static server did not answer on ${base}: ${errors}`);
+}
+
+async function startBrowser() {
+    const browser = await puppeteer.launch({
+        executablePath: browserPath,
+        headless: true,
+        args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--mute-audio', '--force-color-profile=srgb',
+            // Several pages of one browser play at once: none of them is a
+            // background tab whose timers may be slowed.
+            '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+            '--disable-backgrounding-occluded-windows'],
+        protocolTimeout: 120000,
+    });
+    started.push(browser.process());
+    return browser;
+}
+
+// A server and a browser for one test file; `close` stops both.
+async function startSession() {
+    const server = await startServer();
+    let browser;
+    try {
+        browser = await startBrowser();
+    } catch (error) {
+        server.kill('SIGKILL');
+        throw error;
+    }
+    return {
+        base: server.base,
+        browser,
+        // Opens the page in a new tab of the given CSS size and waits for its
+        // first frame. Console lines, page errors and the addresses asked
+        // for are kept on the page.
+        async open({ width = 800, height = 600, touch = false } = {}) {
+            const page = await browser.newPage();
+            page.consoleLines = [];
+            page.errors = [];
+            page.requests = [];
+            page.on('console', (message) => page.consoleLines.push(message.text()));
+            page.on('pageerror', (error) => page.errors.push(String(error)));
+            page.on('request', (request) => page.requests.push(request.url()));
+            await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
+            await page.goto(server.base + 'index.html', { waitUntil: 'load' });
+            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
+                { timeout: 20000, polling: 20 });
+            return page;
+        },
+        async close() {
+            try {
+                await Promise.race([browser.close(), sleep(5000)]);
+            } finally {
+                const child = browser.process();
+                if (child && child.exitCode === null) {
+                    child.kill('SIGKILL');
+                }
+                server.kill('SIGKILL');
+            }
+        },
+    };
+}
+
+// The canvas's pixels as the game drew them: 640 by 480, RGBA. Given the
+// colour of a pixel, waits (up to 15 s) for a frame that shows it there and
+// takes that frame, read in the same turn of the page's loop as the pixel.
+async function canvasPixels(page, { x = 0, y = 0, colour = null } = {}) {
+    const encoded = await page.evaluate(async (at) => {
+        const canvas = document.getElementById('picture');
+        const context = canvas.getContext('2d');
+        const end = Date.now() + 15000;
+        while (at.colour !== null) {
+            const [r, g, b] = context.getImageData(at.x, at.y, 1, 1).data;
+            if (r === at.colour[0] && g === at.colour[1] && b === at.colour[2]) {
+                break;
+            }
+            if (Date.now() > end) {
+                throw new Error(`no frame showed ${at.colour} at (${at.x}, ${at.y})`);
+            }
+            await new Promise((resolve) => setTimeout(resolve, 2));
+        }
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        let text = '';
+        for (let i = 0; i < data.length; i += 0x8000) {
+            text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+        }
+        return { width: canvas.width, height: canvas.height, data: btoa(text) };
+    }, { x, y, colour });
+    assert.equal(encoded.width, kWidth);
+    assert.equal(encoded.height, kHeight);
+    return { width: encoded.width, height: encoded.height, data: Buffer.from(encoded.data, 'base64') };
+}
+
+function pixel(picture, x, y) {
+    const i = 4 * (y * picture.width + x);
+    return [picture.data[i], picture.data[i + 1], picture.data[i + 2]];
+}
+
+function readPng(file) {
+    const png = PNG.sync.read(fs.readFileSync(file));
+    return { width: png.width, height: png.height, data: png.data };
+}
+
+function savePng(picture, name) {
+    fs.mkdirSync(failureDir, { recursive: true });
+    const png = new PNG({ width: picture.width, height: picture.height });
+    picture.data.copy(png.data);
+    const file = path.join(failureDir, name + '.png');
+    fs.writeFileSync(file, PNG.sync.write(png));
+    return file;
+}
+
+// Pixels where two pictures differ in red, green or blue, within the
+// rectangle [x0, x1) by [y0, y1) (the whole picture by default) and, given a
+// mask, where it holds.
+function differences(picture, expected, { x0 = 0, y0 = 0, x1 = kWidth, y1 = kHeight, mask = null } = {}) {
+    const found = [];
+    for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+            if (mask && !mask(x, y)) {
+                continue;
+            }
+            const a = pixel(picture, x, y);
+            const b = pixel(expected, x, y);
+            if (a[0] !== b[0] || a[1] !== b[1] || a[2] !== b[2]) {
+                found.push({ x, y, page: a, golden: b });
+            }
+        }
+    }
+    return found;
+}
+
+// Asserts that the picture equals the expected one in the region; saves the
+// picture under the failures folder when it does not.
+function assertPicture(picture, expected, what, savedName, region) {
+    assert.equal(expected.width, kWidth);
+    assert.equal(expected.height, kHeight);
+    const found = differences(picture, expected, region);
+    if (found.length > 0) {
+        const saved = savePng(picture, savedName);
+        const first = found[0];
+        assert.fail(`${found.length} pixels differ from ${what}, the first at (${first.x}, ${first.y}): ` +
+            `page ${first.page}, expected ${first.golden}; the page's picture is in ${saved}`);
+    }
+}
+
+// The same against a golden PNG of the desktop's.
+function assertGolden(picture, goldenName, savedName, region) {
+    assertPicture(picture, readPng(path.join(goldenDir, goldenName + '.png')), goldenName + '.png', savedName, region);
+}
+
+// The desktop's picture of a replay's last look, drawn headless by the
+// library from the same looks (the program TWINFLIP_DESKTOP_FRAME names).
+function desktopFrame(replayText) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
+    try {
+        const replay = path.join(folder, 'look.replay');
+        const frame = path.join(folder, 'frame.png');
+        fs.writeFileSync(replay, replayText);
+        const run = childProcess.spawnSync(process.env.TWINFLIP_DESKTOP_FRAME, [], { encoding: 'utf8',
+            env: { ...process.env, TWINFLIP_REPLAY: replay, TWINFLIP_FRAME: frame }, timeout: 60000 });
+        assert.equal(run.status, 0, `the desktop's frame: ${run.stdout}${run.stderr}`);
+        return readPng(frame);
+    } finally {
+        fs.rmSync(folder, { recursive: true, force: true });
+    }
+}
+
+// What the page shows of its canvas on the screen, read from a screenshot
+// of the canvas's box: at a whole scale every pixel of the picture must be a
+// square of that many screen pixels, unsmoothed.
+async function assertShownCrisply(page, picture, scale, savedName) {
+    const { box } = await pagePoint(page, 0, 0);
+    const shot = PNG.sync.read(await page.screenshot({ type: 'png',
+        clip: { x: box.left, y: box.top, width: box.width, height: box.height } }));
+    assert.equal(shot.width, kWidth * scale);
+    assert.equal(shot.height, kHeight * scale);
+    let wrong = 0;
+    let first = '';
+    for (let y = 0; y < shot.height; y++) {
+        for (let x = 0; x < shot.width; x++) {
+            const i = 4 * (y * shot.width + x);
+            const want = pixel(picture, Math.floor(x / scale), Math.floor(y / scale));
+            if (shot.data[i] !== want[0] || shot.data[i + 1] !== want[1] || shot.data[i + 2] !== want[2]) {
+                if (wrong++ === 0) {
+                    first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, the picture ${want}`;
+                }
+            }
+        }
+    }
+    if (wrong > 0) {
+        const saved = savePng({ width: shot.width, height: shot.height, data: shot.data }, savedName);
+        assert.fail(`${wrong} screen pixels are not their picture pixel's colour, the first ${first}; ` +
+            `the screenshot is in ${saved}`);
+    }
+}
+
+// Where a point of the picture lies in the page, through the canvas's box and
+// its CSS scale.
+async function pagePoint(page, x, y) {
+    const box = await page.evaluate(() => {
+        const canvas = document.getElementById('picture');
+        const rect = canvas.getBoundingClientRect();
+        const style = getComputedStyle(canvas);
+        // The picture fills the content box: borders and padding lie outside it.
+        const left = rect.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+        const top = rect.top + parseFloat(style.borderTopWidth) + parseFloat(style.paddingTop);
+        const width = rect.width - parseFloat(style.borderLeftWidth) - parseFloat(style.borderRightWidth) -
+            parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const height = rect.height - parseFloat(style.borderTopWidth) - parseFloat(style.borderBottomWidth) -
+            parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+        return { left, top, width, height };
+    });
+    const scaleX = box.width / kWidth;
+    const scaleY = box.height / kHeight;
+    return { x: box.left + (x + 0.5) * scaleX, y: box.top + (y + 0.5) * scaleY, scale: scaleX, box };
+}
+
+// The CSS scale of the picture.
+async function pictureScale(page) {
+    return (await pagePoint(page, 0, 0)).scale;
+}
+
+// A mouse click at a point of the picture: the pointer moves there, then the
+// left button goes down and up.
+async function clickAt(page, x, y) {
+    const point = await pagePoint(page, x, y);
+    await page.mouse.move(point.x, point.y);
+    await page.mouse.down();
+    await sleep(10);
+    await page.mouse.up();
+}
+
+// Presses given straight to the browser's input, all sent at once, so the
+// down and up of each come within a millisecond or so: `count` clicks.
+async function quickClicksAt(page, x, y, count) {
+    const point = await pagePoint(page, x, y);
+    await page.mouse.move(point.x, point.y);
+    const client = await page.createCDPSession();
+    const sends = [];
+    for (let i = 0; i < count; i++) {
+        for (const type of ['mousePressed', 'mouseReleased']) {
+            sends.push(client.send('Input.dispatchMouseEvent', {
+                type, x: point.x, y: point.y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0,
+                clickCount: i + 1,
+            }));
+        }
+    }
+    await Promise.all(sends);
+    await client.detach();
+}
+
+// Notes when the page's canvas gets each press and release, and which frame
+// was on the canvas then: to show the presses a test sent were quick ones.
+async function notePresses(page) {
+    await page.evaluate(() => {
+        window.notedPresses = [];
+        for (const type of ['pointerdown', 'pointerup']) {
+            window.addEventListener(type, (event) => window.notedPresses.push({
+                type, at: performance.now(), frame: window.twinflip.frames,
+            }), true);
+        }
+    });
+}
+
+// A tap of a finger at a point of the picture.
+async function tapAt(page, x, y) {
+    // A tab in the background may never answer a touch: this one comes to the front.
+    await page.bringToFront();
+    const point = await pagePoint(page, x, y);
+    await page.touchscreen.tap(point.x, point.y);
+}
+
+async function state(page) {
+    return page.evaluate(() => window.twinflip.state());
+}
+
+async function hook(page, name) {
+    return page.evaluate((key) => {
+        const value = window.twinflip[key];
+        return JSON.parse(JSON.stringify(value));
+    }, name);
+}
+
+// Waits until the page's state passes the test; returns it.
+async function waitForState(page, test, what, timeout = 20000) {
+    const end = Date.now() + timeout;
+    let last;
+    while (Date.now() < end) {
+        last = await state(page);
+        // null until the game's code has started
+        if (last && test(last)) {
+            return last;
+        }
+        await sleep(20);
+    }
+    throw new Error(`waited ${timeout} ms for ${what}; the state is ${JSON.stringify(last)}`);
+}
+
+// Has the page show the replay at the speed, as loading its file does, and
+// waits until it does: the game on the page ends first.
+async function watchReplay(page, text, speed) {
+    assert.equal(await page.evaluate((replay, fast) => window.twinflip.watch(replay, fast), text, speed), true,
+        'the page takes the replay');
+    await page.waitForFunction(() => document.title.startsWith('twinflip: replay of'), { timeout: 20000, polling: 20 });
+    const shown = await state(page);
+    assert.equal(shown.over, false);
+}
+
+// Waits until the page has presented `count` more frames.
+async function waitFrames(page, count) {
+    const from = await page.evaluate(() => window.twinflip.frames);
+    await page.waitForFunction((until) => window.twinflip.frames >= until, { timeout: 20000, polling: 10 },
+        from + count);
+}
+
+module.exports = {
+    kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
+    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
+    pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
+};

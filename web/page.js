@@ -1,0 +1,622 @@
+// SPDX-License-Identifier: MIT
+// page.js -- the page around the game: the canvas scaled by whole steps, the
+// pointer and Esc passed to the game, Web Audio, the controls, and the hook
+// `window.twinflip` that tells a watcher what the game did.
+'use strict';
+
+(function () {
+  const kWidth = 640;
+  const kHeight = 480;
+  const canvas = document.getElementById('picture');
+  const context = canvas.getContext('2d', { alpha: false });
+  const stage = document.getElementById('stage');
+  const leave = document.getElementById('leave');
+  const newGame = document.getElementById('new-game');
+  const download = document.getElementById('download-replay');
+  const loadReplay = document.getElementById('load-replay');
+  const speed = document.getElementById('speed');
+  const message = document.getElementById('message');
+
+  for (let n = 1; n <= 16; n++) {
+    speed.add(new Option(String(n), String(n)));
+  }
+
+  let running = false;  // the game's code has started
+  const hook = {
+    ready: false,
+    frames: 0,
+    firstFrameAt: null,  // milliseconds from the page's start to its first frame
+    work: [],            // milliseconds the game worked between two rests, the latest 20000
+    patterns: [],
+    output: '',
+    sounds: [],
+    stops: 0,
+    state() {
+      return running ? JSON.parse(Module.UTF8ToString(Module._page_state())) : null;
+    },
+    replayText() {
+      return running ? Module.UTF8ToString(Module._page_replay_text()) : '';
+    },
+    watch(text, speed, name) {
+      return watchBytes(new TextEncoder().encode(text), speed, name || 'replay');
+    },
+    code() {
+      return running ? Module.UTF8ToString(Module._page_code()) : '';
+    },
+    // A whole game played from a replay's pointer places, clicks and quit,
+    // handed to the page's input look by look, the clock `speed` times as
+    // quick; it is kept as any game played here. False for no replay.
+    feed(text, speed) {
+      if (!running) {
+        return false;
+      }
+      const bytes = new TextEncoder().encode(text);
+      const at = copyIn(bytes);
+      const fed = Module._page_feed(at, bytes.length, Number(speed) || 1) !== 0;
+      Module._free(at);
+      return fed;
+    },
+    // Between games: `count` games kept at once by the game's own code,
+    // started a second apart from `first` (seconds since 1970), each with a
+    // line in the scores when `finished`. Resolves to the number kept once
+    // the storage has them.
+    keepGames(count, first, finished) {
+      const kept = running ? Module._page_keep_test_games(count, first, finished ? 1 : 0) : 0;
+      return storage.saved().then(() => kept);
+    },
+    // The kept games' file names, oldest first, and one's bytes.
+    keptGames() {
+      return keptNames();
+    },
+    keptBytes(name) {
+      return keptReplay(name);
+    },
+    // `twinflip --scores` as the page's copy of the game prints it.
+    scores() {
+      return running ? Module.UTF8ToString(Module._page_scores()) : '';
+    },
+    // Resolves once every save asked of the storage so far has ended.
+    saved() {
+      return storage.saved();
+    },
+    storageRefused: null,  // the reason, when the browser keeps nothing
+  };
+  window.twinflip = hook;
+
+  // ------------------------------------------------------------ the picture --
+
+  // The largest whole scale that fits the stage; on a stage smaller than the
+  // picture, the picture fits it, still without smoothing.
+  function fit() {
+    const width = stage.clientWidth;
+    const height = stage.clientHeight;
+    let scale = Math.floor(Math.min(width / kWidth, height / kHeight));
+    if (scale < 1) {
+      scale = Math.min(width / kWidth, height / kHeight);
+    }
+    canvas.style.width = kWidth * scale + 'px';
+    canvas.style.height = kHeight * scale + 'px';
+  }
+  window.addEventListener('resize', fit);
+  new ResizeObserver(fit).observe(stage);
+  fit();
+
+  let image = null;
+  let wokeAt = null;
+
+  // ------------------------------------------------------------- the sound --
+
+  const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+  let audio = null;
+  let level = null;
+  try {
+    audio = new AudioContextClass();
+    // The library gives each side half of a sound played in the centre.
+    level = audio.createGain();
+    level.gain.value = 0.5;
+    level.connect(audio.destination);
+  } catch (error) {
+    audio = null;
+  }
+  const buffers = new Map();  // the game's number of a sound -> its AudioBuffer
+  const voices = new Map();   // the game's number of a sound -> its voices playing
+
+  // Browsers start a page's sound suspended until the player does something.
+  function wake() {
+    if (audio !== null && audio.state === 'suspended') {
+      audio.resume();
+    }
+  }
+
+  function bufferOf(number, bytes, bits, channels, rate) {
+    let buffer = buffers.get(number);
+    if (buffer !== undefined) {
+      return buffer;
+    }
+    const data = bytes();
+    const frames = Math.floor(data.length / (channels * bits / 8));
+    buffer = audio.createBuffer(channels, Math.max(frames, 1), rate);
+    const view = new DataView(data.buffer, data.byteOffset, data.byteLength);
+    for (let channel = 0; channel < channels; channel++) {
+      const out = buffer.getChannelData(channel);
+      for (let i = 0; i < frames; i++) {
+        const at = i * channels + channel;
+        out[i] = bits === 16 ? view.getInt16(at * 2, true) / 32768 : (data[at] - 128) / 128;
+      }
+    }
+    buffers.set(number, buffer);
+    return buffer;
+  }
+
+  function stopVoices(number) {
+    const playing = voices.get(number);
+    if (playing !== undefined) {
+      for (const voice of playing) {
+        voice.stop();
+      }
+      playing.clear();
+    }
+  }
+
+  // ---------------------------------------------------------- the storage --
+
+  // The player's data folder lives in the game's memory and is saved to the
+  // browser's IndexedDB (emscripten's IDBFS) whenever the game has written
+  // to it: a game's start and end, its closing screen, and every few seconds
+  // while it plays (the game flushes its replay at each level's end).
+  const storage = {
+    folder: null,
+    opened: false,
+    refused: false,
+    busy: false,
+    again: false,
+    waiting: [],
+    open(folder) {
+      this.folder = folder;
+      const refuse = (error) => {
+        this.refused = true;
+        this.opened = true;
+        const why = (error && (error.message || error.name)) || String(error);
+        hook.storageRefused = why;
+        storageNote.textContent =
+          'This browser keeps no games for twinflip (' + why + '): they last until the page is closed.';
+        storageNote.hidden = false;
+      };
+      try {
+        if (typeof indexedDB === 'undefined' || indexedDB === null) {
+          throw new Error('no IndexedDB');
+        }
+        FS.mount(IDBFS, {}, folder);
+        FS.syncfs(true, (error) => {
+          if (error) {
+            refuse(error);
+          } else {
+            this.opened = true;
+          }
+          showHistory();
+        });
+      } catch (error) {
+        refuse(error);
+      }
+    },
+    save() {
+      if (this.refused || !this.opened) {
+        return;
+      }
+      if (this.busy) {
+        this.again = true;
+        return;
+      }
+      this.busy = true;
+      FS.syncfs(false, (error) => {
+        this.busy = false;
+        if (error) {
+          // A full or withdrawn storage: said once, in the page's line for it.
+          const why = error.message || error.name || String(error);
+          storageNote.textContent = 'This browser did not save the latest games (' + why + ').';
+          storageNote.hidden = false;
+        }
+        if (this.again) {
+          this.again = false;
+          this.save();
+          return;
+        }
+        const waiting = this.waiting;
+        this.waiting = [];
+        for (const resolve of waiting) {
+          resolve();
+        }
+      });
+      showHistory();
+    },
+    saved() {
+      if (!this.busy) {
+        return Promise.resolve();
+      }
+      return new Promise((resolve) => this.waiting.push(resolve));
+    },
+  };
+  setInterval(() => {
+    if (running && newGame.hidden) {
+      storage.save();
+    }
+  }, 3000);
+  window.addEventListener('pagehide', () => storage.save());
+
+  function gamesFolder() {
+    return storage.folder + '/twinflip/games';
+  }
+
+  function keptNames() {
+    try {
+      return FS.readdir(gamesFolder()).filter((name) => name.endsWith('.replay')).sort();
+    } catch (error) {
+      return [];
+    }
+  }
+
+  function keptReplay(name) {
+    try {
+      return FS.readFile(gamesFolder() + '/' + name);
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // ---------------------------------------------------------- the history --
+
+  // The ten best finished games and the latest, as `twinflip --scores`
+  // prints them (the page asks the game's own code for the table), and every
+  // kept game, newest first; each to download or watch.
+  const history = document.getElementById('history');
+  const scoresTable = document.getElementById('scores');
+  const keptList = document.getElementById('kept');
+  const storageNote = document.getElementById('storage');
+  const codeBox = document.getElementById('code');
+  const codeText = document.getElementById('code-text');
+  const copyCode = document.getElementById('copy-code');
+  const kRow = /^\s*(\d+)\s+(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\s+(\d+)\s+(\d+)\s+(\S+)\s+(.*)$/;
+
+  function replayActions(name, kept) {
+    const cell = document.createElement('td');
+    if (!kept) {
+      cell.textContent = name + ' (no longer kept)';
+      return cell;
+    }
+    const link = document.createElement('a');
+    link.textContent = 'download';
+    link.className = 'download';
+    link.download = name;
+    link.href = '#';
+    link.dataset.replay = name;
+    link.addEventListener('click', () => {
+      const bytes = keptReplay(name);
+      if (bytes !== null) {
+        if (link.href.startsWith('blob:')) {
+          URL.revokeObjectURL(link.href);
+        }
+        link.href = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+      }
+    });
+    const watch = document.createElement('button');
+    watch.type = 'button';
+    watch.textContent = 'watch';
+    watch.className = 'watch';
+    watch.dataset.replay = name;
+    watch.addEventListener('click', () => {
+      const bytes = keptReplay(name);
+      if (bytes !== null) {
+        watchBytes(bytes, speed.value, name);
+      }
+    });
+    cell.append(link, ' ', watch);
+    return cell;
+  }
+
+  function showHistory() {
+    if (!running || !history.open) {
+      return;
+    }
+    const text = hook.scores();
+    scoresTable.replaceChildren();
+    let section = null;
+    for (const line of text.split('\n')) {
+      const row = kRow.exec(line);
+      if (row === null) {
+        if (line.startsWith('The best') || line.startsWith('The latest') || line.startsWith('No finished')) {
+          section = line.startsWith('The latest') ? 'latest' : 'best';
+          const heading = scoresTable.insertRow();
+          const cell = heading.insertCell();
+          cell.colSpan = 6;
+          cell.className = 'heading';
+          cell.textContent = line.startsWith('The best') ? line.replace(/, from .*/, ':') : line;
+        }
+        continue;
+      }
+      const [, rank, finished, score, failed, code, where] = row;
+      const tr = scoresTable.insertRow();
+      tr.className = section;
+      for (const value of [rank, finished, score, failed, code]) {
+        tr.insertCell().textContent = value;
+      }
+      const lost = where.endsWith(' (no longer kept)');
+      const name = (lost ? where.slice(0, -' (no longer kept)'.length) : where).replace(/^.*\//, '');
+      tr.append(replayActions(name, !lost));
+    }
+    keptList.replaceChildren();
+    for (const name of keptNames().reverse()) {
+      const tr = keptList.insertRow();
+      tr.insertCell().textContent = name.replace(/\.replay$/, '');
+      tr.append(replayActions(name, true));
+    }
+  }
+  history.addEventListener('toggle', showHistory);
+
+  copyCode.addEventListener('click', () => {
+    const text = codeText.textContent;
+    navigator.clipboard.writeText(text).then(
+      () => { copyCode.textContent = 'Copied'; },
+      () => {
+        // Without the clipboard, the code is selected for the player to copy.
+        const range = document.createRange();
+        range.selectNodeContents(codeText);
+        window.getSelection().removeAllRanges();
+        window.getSelection().addRange(range);
+      });
+  });
+
+  // ------------------------------------------------ what the game calls on --
+
+  window.twinflipPage = {
+    present(pixels, width, height) {
+      if (image === null) {
+        image = context.createImageData(width, height);
+      }
+      image.data.set(pixels);
+      context.putImageData(image, 0, 0);
+      hook.frames++;
+      if (!hook.ready) {
+        hook.ready = true;
+        hook.firstFrameAt = performance.now();
+      }
+    },
+    restBegins() {
+      if (wokeAt !== null) {
+        if (hook.work.length === 20000) {
+          hook.work.shift();
+        }
+        hook.work.push(performance.now() - wokeAt);
+      }
+    },
+    restEnds() {
+      wokeAt = performance.now();
+    },
+    play(number, name, loop, bytes, bits, channels, rate) {
+      hook.sounds.push({ name, loop });
+      if (audio === null) {
+        return;
+      }
+      const source = audio.createBufferSource();
+      source.buffer = bufferOf(number, bytes, bits, channels, rate);
+      source.loop = loop;
+      source.connect(level);
+      if (!voices.has(number)) {
+        voices.set(number, new Set());
+      }
+      const playing = voices.get(number);
+      playing.add(source);
+      source.onended = () => playing.delete(source);
+      source.start();
+    },
+    stop(number, asked) {
+      if (asked) {
+        hook.stops++;
+      }
+      stopVoices(number);
+    },
+    silence() {
+      for (const number of voices.keys()) {
+        stopVoices(number);
+      }
+    },
+    output(text) {
+      hook.output += text;
+      console.log(text);
+      if (/^[0-9]+$/.test(text)) {
+        hook.patterns.push(Number(text));
+      }
+    },
+    message(text) {
+      message.textContent = text;
+    },
+    openStorage(folder) {
+      storage.open(folder);
+    },
+    storageOpened() {
+      return storage.opened ? 1 : 0;
+    },
+    saveStorage() {
+      storage.save();
+    },
+    showCode(code) {
+      codeText.textContent = code;
+      copyCode.textContent = 'Copy';
+      codeBox.hidden = false;
+    },
+    playing() {
+      codeBox.hidden = true;
+      newGame.hidden = true;
+      download.hidden = true;
+      leave.hidden = false;
+    },
+    gameOver(name) {
+      wokeAt = null;
+      if (download.href.startsWith('blob:')) {
+        URL.revokeObjectURL(download.href);
+      }
+      download.href = URL.createObjectURL(new Blob([hook.replayText()], { type: 'text/plain' }));
+      download.download = name;
+      leave.hidden = true;
+      newGame.hidden = false;
+      download.hidden = false;
+    },
+  };
+
+  // ------------------------------------------------------------- the input --
+
+  // The pointer in the picture's pixels, held to the picture.
+  function picturePoint(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = Math.floor((event.clientX - box.left) * kWidth / box.width);
+    const y = Math.floor((event.clientY - box.top) * kHeight / box.height);
+    return [Math.min(Math.max(x, 0), kWidth - 1), Math.min(Math.max(y, 0), kHeight - 1)];
+  }
+
+  // The library's flags for the buttons that changed: left, right, middle are
+  // 1, 2, 4 in both the browser's and the library's masks.
+  const kDown = [[1, 2], [2, 8], [4, 32]];
+  const kUp = [[1, 4], [2, 16], [4, 64]];
+  let buttons = 0;
+  let lastX = -1;
+  let lastY = -1;
+
+  function pointer(event) {
+    if (!running) {
+      return;
+    }
+    const [x, y] = picturePoint(event);
+    const now = event.buttons & 7;
+    let flags = x !== lastX || y !== lastY ? 1 : 0;
+    for (const [bit, flag] of kDown) {
+      if ((now & bit) && !(buttons & bit)) flags |= flag;
+    }
+    for (const [bit, flag] of kUp) {
+      if (!(now & bit) && (buttons & bit)) flags |= flag;
+    }
+    buttons = now;
+    lastX = x;
+    lastY = y;
+    if (flags !== 0) {
+      Module._page_pointer(x, y, buttons, flags);
+    }
+  }
+
+  canvas.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    wake();
+    canvas.setPointerCapture(event.pointerId);
+    pointer(event);
+  });
+  canvas.addEventListener('pointermove', (event) => {
+    event.preventDefault();
+    pointer(event);
+  });
+  canvas.addEventListener('pointerup', (event) => {
+    event.preventDefault();
+    pointer(event);
+  });
+  canvas.addEventListener('pointercancel', (event) => {
+    pointer({ type: 'pointercancel', clientX: event.clientX, clientY: event.clientY, buttons: 0 });
+  });
+  canvas.addEventListener('contextmenu', (event) => event.preventDefault());
+  for (const type of ['touchstart', 'touchmove', 'touchend', 'dblclick', 'selectstart']) {
+    canvas.addEventListener(type, (event) => event.preventDefault(), { passive: false });
+  }
+
+  window.addEventListener('keydown', (event) => {
+    wake();
+    if (event.key === 'Escape' && running) {
+      event.preventDefault();
+      if (!event.repeat) {
+        Module._page_escape(1);
+      }
+    }
+  });
+  window.addEventListener('keyup', (event) => {
+    if (event.key === 'Escape' && running) {
+      event.preventDefault();
+      Module._page_escape(0);
+    }
+  });
+
+  // A tap of Esc.
+  leave.addEventListener('click', () => {
+    wake();
+    if (running) {
+      Module._page_escape(1);
+      Module._page_escape(0);
+    }
+  });
+  newGame.addEventListener('click', () => {
+    wake();
+    if (running) {
+      Module._page_new_game();
+    }
+  });
+
+  // ----------------------------------------------------------- the replays --
+
+  // Copies a NUL-ended string of bytes into the game's memory.
+  function copyIn(bytes) {
+    const at = Module._malloc(bytes.length + 1);
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  // The game reads no replay larger than this; a byte more of a larger file
+  // is enough for it to say so, without copying the rest into its memory.
+  const kLargestReplay = 8 << 20;
+
+  function watchBytes(bytes, wanted, name) {
+    if (!running) {
+      return false;
+    }
+    if (bytes.length > kLargestReplay + 1) {
+      bytes = bytes.subarray(0, kLargestReplay + 1);
+    }
+    const text = copyIn(bytes);
+    const called = copyIn(new TextEncoder().encode(name));
+    const shown = Module._page_watch(called, text, bytes.length, Number(wanted) || 1) !== 0;
+    Module._free(called);
+    Module._free(text);
+    return shown;
+  }
+
+  loadReplay.addEventListener('change', () => {
+    const file = loadReplay.files[0];
+    if (file === undefined) {
+      return;
+    }
+    file.arrayBuffer().then((contents) => {
+      watchBytes(new Uint8Array(contents), speed.value, file.name);
+      loadReplay.value = '';
+    });
+  });
+
+  // The service worker keeps the page's files for visits without a network.
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker.register('service-worker.js').catch((error) => {
+      console.warn('twinflip: the page will not work offline: ' + error);
+    });
+  }
+
+  // ------------------------------------------------------------ the module --
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    // What the game says on standard error about keeping its games is the
+    // page's one line about its storage.
+    printErr: (text) => {
+      console.warn(text);
+      if (/^twinflip: (cannot keep|cannot add|the replay )/.test(text)) {
+        storageNote.textContent = text.replace(/^twinflip: /, '');
+        storageNote.hidden = false;
+      }
+    },
+    onRuntimeInitialized: () => {
+      running = true;
+    },
+  };
+})();
