@@ -81,11 +81,19 @@ web_log="$root/build-test-sanitized/web.log"
 web=$!
 
 build plain RelWithDebInfo OFF ON
-# The plain build's window tests mostly wait for the game's frames, so they
-# run beside the unit and install tests, which take what processor is left.
+# The games played in bursts spend minutes in verdicts up to the first level
+# of four moves: they start at once, beside everything else.
+say "the games played in bursts started"
+bursts_log="$root/build-test-plain/bursts.log"
+(cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' \
+    --tests-regex 'Bursts\.') >"$bursts_log" 2>&1 &
+bursts=$!
+# The plain build's other window tests mostly wait for the game's frames, so
+# they run beside the unit and install tests, which take what processor is left.
 say "unit and install tests, and the plain build's window tests beside them"
 window_log="$root/build-test-plain/window.log"
-run_tests plain window >"$window_log" 2>&1 &
+(cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' \
+    --exclude-regex 'Bursts\.') >"$window_log" 2>&1 &
 plain_window=$!
 tests plain 'unit|install' nice -n 19
 tests sanitized 'unit|install' nice -n 19
@@ -94,6 +102,10 @@ wait $plain_window || status=1
 cat "$window_log"
 say "the sanitized build's window tests"
 tests sanitized window
+
+say "waiting for the games played in bursts"
+wait $bursts || status=1
+cat "$bursts_log"
 
 say "waiting for the page's browser tests"
 wait $web || status=1
