@@ -80,6 +80,11 @@
       return storage.saved();
     },
     storageRefused: null,  // the reason, when the browser keeps nothing
+    // Whether the kept games have been read (or the storage refused), which
+    // the first game waits for.
+    storageOpened() {
+      return storage.opened;
+    },
   };
   window.twinflip = hook;
 
@@ -168,6 +173,7 @@
     folder: null,
     opened: false,
     refused: false,
+    readOnly: false,  // another page of the game keeps the games
     busy: false,
     again: false,
     waiting: [],
@@ -182,25 +188,47 @@
           'This browser keeps no games for twinflip (' + why + '): they last until the page is closed.';
         storageNote.hidden = false;
       };
-      try {
-        if (typeof indexedDB === 'undefined' || indexedDB === null) {
-          throw new Error('no IndexedDB');
-        }
-        FS.mount(IDBFS, {}, folder);
-        FS.syncfs(true, (error) => {
-          if (error) {
-            refuse(error);
-          } else {
-            this.opened = true;
+      const read = () => {
+        try {
+          if (typeof indexedDB === 'undefined' || indexedDB === null) {
+            throw new Error('no IndexedDB');
           }
-          showHistory();
-        });
-      } catch (error) {
-        refuse(error);
+          FS.mount(IDBFS, {}, folder);
+          FS.syncfs(true, (error) => {
+            if (error) {
+              refuse(error);
+            } else {
+              this.opened = true;
+            }
+            showHistory();
+          });
+        } catch (error) {
+          refuse(error);
+        }
+      };
+      // Saving writes the whole folder as this page knows it, so one page
+      // at a time keeps the games: the first open, for as long as it is.
+      // Another shows what was kept when it opened and keeps its own games
+      // for its visit only.
+      if (!navigator.locks) {
+        read();
+        return;
       }
+      navigator.locks.request('twinflip-games', { ifAvailable: true }, (lock) => {
+        if (lock === null) {
+          this.readOnly = true;
+          storageNote.textContent =
+            'twinflip is open in another tab, which keeps the games: this one\'s last until it is closed.';
+          storageNote.hidden = false;
+          read();
+          return null;
+        }
+        read();
+        return new Promise(() => {});
+      }).catch(() => read());
     },
     save() {
-      if (this.refused || !this.opened) {
+      if (this.refused || this.readOnly || !this.opened) {
         return;
       }
       if (this.busy) {

@@ -106,9 +106,14 @@ async function open({ refuseStorage = false } = {}) {
     await page.goto(base + 'index.html', { waitUntil: 'load' });
     await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
         { timeout: 20000, polling: 20 });
-    // The first game starts once the storage has been read.
-    await h.waitForState(page, (s) => s.over === false, 'the first game');
+    await gamesRead(page);
     return page;
+}
+
+// The first game starts once the kept games have been read.
+async function gamesRead(page) {
+    await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true &&
+        window.twinflip.storageOpened(), { timeout: 20000, polling: 20 });
 }
 
 async function kept(page) {
@@ -146,6 +151,8 @@ async function keptNameOfLastGame(page) {
 }
 
 async function leave(page) {
+    // A tab in the background may never answer a click.
+    await page.bringToFront();
     await page.click('#leave');
     await h.waitForState(page, (s) => s.over, 'the game to end');
     await page.evaluate(() => window.twinflip.saved());
@@ -187,7 +194,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         const shown = await h.state(page);
 
         await page.reload({ waitUntil: 'load' });
-        await h.waitForState(page, (s) => s.over === false, 'the game after the reload');
+        await gamesRead(page);
         assert.deepEqual(await listedDownload(page, leftName), leftBytes, 'listed after a reload');
         await page.close();
 
@@ -244,7 +251,9 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await leave(page);
         const before = await kept(page);
         // 101 games kept at once by the game's own keeping code, a second apart.
-        const first = 1800000000;
+        // Older than any game played here, so that these are the ones that go
+        // as later tests start games.
+        const first = 1600000000;
         assert.equal(await page.evaluate((at) => window.twinflip.keepGames(101, at, true), first), 101);
         const names = await kept(page);
         assert.equal(names.length, 100);
@@ -308,6 +317,26 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await page.close();
     });
 
+    test('a second tab of the game says so in one line and leaves the first one\'s games alone', async () => {
+        const first = await open();
+        const second = await open();
+        assert.equal(await first.$eval('#storage', (element) => element.hidden), true);
+        assert.match(await second.$eval('#storage', (element) => (element.hidden ? '' : element.textContent)),
+            /open in another tab/);
+        await feed(first, solved, 256);
+        await h.waitForState(first, (s) => s.level >= 1, 'a level played in the first tab', 30000);
+        await leave(first);
+        await leave(second);
+        const kept = await keptNameOfLastGame(first);
+        assert.notEqual(kept, null);
+        await second.close();
+        await first.reload({ waitUntil: 'load' });
+        await gamesRead(first);
+        assert.ok((await first.evaluate(() => window.twinflip.keptGames())).includes(kept),
+            'the second tab did not write over the first one\'s games');
+        await first.close();
+    });
+
     test('installable, and with the server gone it loads, plays level 0 and keeps its game', async () => {
         const page = await open();
         await page.evaluate(() => navigator.serviceWorker.ready);
@@ -320,9 +349,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
 
         stopServing();
         await page.reload({ waitUntil: 'load' });
-        await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
-            { timeout: 20000, polling: 20 });
-        await h.waitForState(page, (s) => s.over === false, 'the game offline');
+        await gamesRead(page);
         await feed(page, solved, 256);
         await h.waitForState(page, (s) => s.level >= 1, 'level 0 played offline', 30000);
         await leave(page);
