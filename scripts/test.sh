@@ -68,19 +68,21 @@ soak_log="$root/build-test-sanitized/soak.log"
 run_tests sanitized soak >"$soak_log" 2>&1 &
 soak=$!
 
-# The page, built at the lowest priority like the game's builds, then its
-# browser tests, which read the replays the page writes with the sanitized
-# build's verifier and game. They wait on the page's frames for most of
-# their time, so they run beside the rest at a middling priority: below the
-# window tests' games, above the builds. A page that fails to build fails the
-# run instead of skipping its tests.
+build plain RelWithDebInfo OFF ON
+
+# The page, built at the lowest priority like the game's builds once the
+# plain build no longer needs the processor, then its browser tests, which
+# read the replays the page writes with the sanitized build's verifier and
+# game. They wait on the page's frames for most of their time, so they run
+# beside the rest at a middling priority: below the window tests' games,
+# above the builds. A page that fails to build fails the run instead of
+# skipping its tests.
 say "the page's build and browser tests started"
 web_log="$root/build-test-sanitized/web.log"
 (nice -n 19 sh "$root/scripts/web.sh" --build-only && export TWINFLIP_WEB_REQUIRED=1 &&
     run_tests sanitized web nice -n 10) >"$web_log" 2>&1 &
 web=$!
 
-build plain RelWithDebInfo OFF ON
 # The games played in bursts spend minutes in verdicts up to the first level
 # of four moves: they start at once, beside everything else.
 say "the games played in bursts started"

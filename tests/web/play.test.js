@@ -39,7 +39,7 @@ const desktopGame = process.env.TWINFLIP_GAME;
 
 // The verifier's table of a replay file: one row a level.
 function verifierLevels(file) {
-    const run = childProcess.spawnSync(codeTool, ['--replay', file, '--summary'], { encoding: 'utf8' });
+    const run = childProcess.spawnSync(codeTool, ['--summary', '--replay', file], { encoding: 'utf8' });
     assert.notEqual(run.status, 2, `${codeTool} --replay ${file}: ${run.stderr}`);
     const [table, totals] = run.stdout.split('\n\n');
     const rows = table.trim().split('\n').slice(1).map((line) => line.split('\t'));
@@ -163,12 +163,17 @@ async function startXvfb() {
 // into a replay of its own: the same bytes as the page's.
 async function checkDesktopRecording(game, name) {
     const recorded = path.join(scratch, `${name}-desktop.replay`);
+    // A home of its own whose sound goes nowhere: no sound card is needed,
+    // and the sound library does not leave its failure to find one behind.
+    const home = path.join(scratch, `${name}-home`);
+    fs.mkdirSync(home, { recursive: true });
+    fs.writeFileSync(path.join(home, '.asoundrc'), 'pcm.!default {\n    type null\n}\n');
     const x = await startXvfb();
     try {
         const run = await new Promise((resolve) => {
             childProcess.execFile(desktopGame, ['--replay', game.file, '--speed', '16', '--record', recorded], {
                 encoding: 'utf8', timeout: 60000, cwd: scratch,
-                env: { ...process.env, DISPLAY: x.display, XDG_DATA_HOME: path.join(scratch, 'data') },
+                env: { ...process.env, DISPLAY: x.display, HOME: home, XDG_DATA_HOME: path.join(scratch, 'data') },
             }, (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stderr }));
         });
         assert.equal(run.status, 0, `the desktop game watching the page's replay: ${run.stderr}`);

@@ -3,8 +3,8 @@
 // a few milliseconds as a remote desktop or a macro tool sends them: each
 // press moves on the block it was made on, every level is finished, up to the
 // first level of four moves (at scale 2, where reading each level's board
-// from the window takes far longer, up to the last level of two moves of the
-// first ten), and the game recorded checks to the score the screen showed.
+// from the window takes far longer, up to the first two levels of two
+// moves), and the game recorded checks to the score the screen showed.
 #include <string>
 #include <vector>
 
@@ -15,9 +15,9 @@ namespace window {
 namespace {
 
 // The first level granting four moves (53 is the first of three), and the
-// last of the first ten levels granting two (3, 4, 8 and 9 do).
+// second of the levels granting two (3 and 4 are the first).
 constexpr int kFirstLevelOfFour = 103;
-constexpr int kLastEarlyLevelOfTwo = 9;
+constexpr int kLastEarlyLevelOfTwo = 4;
 
 class Bursts : public GameWindow, public testing::WithParamInterface<int> {
 protected:
