@@ -4,7 +4,7 @@
 // levels to the closing screen, and along the way pushes the pointer far off
 // the board before clicking, holds the button from one level into the next,
 // clicks the other buttons, bursts clicks into a move's flash and into the
-// verdict, and taps Esc while the verdict is up. The game records itself, and
+// verdict, and taps other keys while the verdict is up. The game records itself, and
 // the organisers' tool plays the recording back to the code on its closing screen.
 #include <algorithm>
 #include <iomanip>
@@ -31,7 +31,7 @@ struct Hostility {
     bool burst_on_first;    // ... on a move with more to come (extra moves), else on the last (forgotten)
     bool held_across;       // the last move's press held into the next level: no second move
     bool burst_in_verdict;  // five quick clicks while the verdict is up: forgotten
-    bool esc_in_verdict;    // Esc tapped while the verdict is up: not looked at
+    bool keys_in_verdict;   // Space and Return tapped while the verdict is up: only Esc ends the game
 };
 
 Hostility hostility(int level) {
@@ -42,7 +42,7 @@ Hostility hostility(int level) {
     h.burst_in_flash = level % 4 == 2;
     h.burst_on_first = h.burst_in_flash && move_budget(level) >= 2 && (h.held_across || (level / 4) % 2 == 0);
     h.burst_in_verdict = level % 3 == 1 && !h.held_across;
-    h.esc_in_verdict = level % 4 == 3;
+    h.keys_in_verdict = level % 4 == 3;
     return h;
 }
 
@@ -86,7 +86,7 @@ protected:
                     const std::string &what);
     // The verdict on a level: hostile input first, while it is up, then the
     // judgement checked against the boards and the score kept.
-    void judge(int level, const View &verdict, bool esc, bool burst);
+    void judge(int level, const View &verdict, bool keys, bool burst);
     [[noreturn]] void fail(const std::string &message, const Shot &shot) {
         keep_picture(shot, "failure.png");
         stop_test(message);
@@ -159,15 +159,16 @@ void Soak::check_step(const View &before, const View &after, const Centre &cell,
     }
 }
 
-void Soak::judge(int level, const View &verdict, bool esc, bool burst) {
+void Soak::judge(int level, const View &verdict, bool keys, bool burst) {
     const auto seen = Clock::now();
     std::string done;
-    // Well inside the second and a half of rest: nothing is looked at then.
-    if (esc) {
-        xdotool(
-            {"windowfocus", std::to_string(window_), "keydown", "Escape", "sleep", "0.1", "keyup", "Escape"});
-        done += " esc";
-        tally_["Esc during a verdict"]++;
+    // Well inside the second and a half of rest. An Esc tap there would end
+    // the game, as anywhere; no other key does anything.
+    if (keys) {
+        xdotool({"windowfocus", std::to_string(window_), "keydown", "space", "sleep", "0.1", "keyup", "space",
+                 "keydown", "Return", "sleep", "0.05", "keyup", "Return"});
+        done += " keys";
+        tally_["keys during a verdict"]++;
     }
     if (burst) {
         if (std::chrono::duration<double>(Clock::now() - seen).count() < 0.8) {
@@ -323,7 +324,7 @@ void Soak::play_level(int level) {
              << (next.kind == View::kVerdict ? 0 : next.moves);
         log(line.str());
         if (next.kind == View::kVerdict) {
-            judge(level, next, hostile.esc_in_verdict, hostile.burst_in_verdict && !holding);
+            judge(level, next, hostile.keys_in_verdict, hostile.burst_in_verdict && !holding);
             if (holding) {
                 // Into the next level with the button still down, then let go:
                 // the one press made its one move, and nothing more.
