@@ -163,17 +163,26 @@ async function startXvfb() {
 // into a replay of its own: the same bytes as the page's.
 async function checkDesktopRecording(game, name) {
     const recorded = path.join(scratch, `${name}-desktop.replay`);
-    // A home of its own whose sound goes nowhere: no sound card is needed,
-    // and the sound library does not leave its failure to find one behind.
+    // A home of its own whose sound goes nowhere, so no sound card is needed.
+    // As in the window tests, the few bytes the library's ALSA driver never
+    // frees are not the game's: the sanitized build's leak check passes over
+    // them, and only them.
     const home = path.join(scratch, `${name}-home`);
     fs.mkdirSync(home, { recursive: true });
     fs.writeFileSync(path.join(home, '.asoundrc'), 'pcm.!default {\n    type null\n}\n');
+    const suppressions = path.join(home, 'leaks.supp');
+    fs.writeFileSync(suppressions, 'leak:install_sound\n');
+    const leakOptions = [process.env.LSAN_OPTIONS, `suppressions=${suppressions}`, 'fast_unwind_on_malloc=0',
+        'print_suppressions=0'].filter(Boolean).join(':');
     const x = await startXvfb();
     try {
         const run = await new Promise((resolve) => {
             childProcess.execFile(desktopGame, ['--replay', game.file, '--speed', '16', '--record', recorded], {
                 encoding: 'utf8', timeout: 60000, cwd: scratch,
-                env: { ...process.env, DISPLAY: x.display, HOME: home, XDG_DATA_HOME: path.join(scratch, 'data') },
+                env: {
+                    ...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
+                    XDG_DATA_HOME: path.join(scratch, 'data'), LSAN_OPTIONS: leakOptions,
+                },
             }, (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stderr }));
         });
         assert.equal(run.status, 0, `the desktop game watching the page's replay: ${run.stderr}`);
