@@ -98,7 +98,10 @@ window_log="$root/build-test-plain/window.log"
     --exclude-regex 'Bursts\.') >"$window_log" 2>&1 &
 plain_window=$!
 tests plain 'unit|install' nice -n 19
-tests sanitized 'unit|install' nice -n 19
+# What the install tests check (the files laid out, the package, the
+# installed game starting) is the same in either build; the plain build's
+# are what a player installs.
+tests sanitized unit nice -n 19
 say "waiting for the plain build's window tests"
 wait $plain_window || status=1
 cat "$window_log"
