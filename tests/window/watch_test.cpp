@@ -58,7 +58,21 @@ TEST_F(Watching, AnHourOnTheTitleIsPassedOverWithALineSayingSo) {
     write_file(file, edited.str());
 
     launch({"--replay", file}, "", false);
-    level_in_play(0);
+    // This game's first levels go by in a few looks each, so a busy machine's
+    // screenshots may miss level 0 itself: any of the first ten in play shows
+    // that the hour was passed over, and the game's output that level 0 came.
+    const std::optional<Shot> playing = grab_until(
+        [](const Shot &shot) {
+            for (int level = 0; level < 10; level++) {
+                if (shows_level_in_play(shot, level)) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        30);
+    ASSERT_TRUE(playing.has_value()) << "no level showed in play";
+    EXPECT_EQ(game_stdout().rfind('0', 0), 0u) << game_stdout();
     EXPECT_NE(
         game_stderr().find("twinflip: passed over looks 7 to 71985 of the replay (0:59:58 of the game) in "
                            "which nothing moves; --no-skip shows them\n"),
