@@ -19,4 +19,4 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     sh "$here/install.sh"
 fi
 cd "$here"
-exec node --test --test-reporter=spec "$@"
+exec node --test "$@"
