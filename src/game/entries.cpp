@@ -203,8 +203,10 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
         signs.shown.push_back("the pointer jumped straight to the cell for " + share(signs.jumped, moved) +
                               " presses it moved for, never passing through a place between");
     }
+    // The moments in the warnings are read by people, not spreadsheets.
+    const char *readable = "%Y-%m-%d %H:%M:%S UTC";
     const std::time_t seed = static_cast<std::time_t>(replay.seed);
-    const std::string moment = utc_text(seed, "%Y-%m-%d %H:%M:%S UTC");
+    const std::string moment = utc_text(seed, readable);
     if (dates.has_from && seed < dates.from) {
         signs.shown.push_back("the game began (" + moment + ") before the competition's first day");
     }
@@ -213,7 +215,7 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
     }
     if (seed > dates.now) {
         signs.shown.push_back("the game began (" + moment + ") after this report was made (" +
-                              utc_text(dates.now, "%Y-%m-%d %H:%M:%S UTC") + "): a start in the future");
+                              utc_text(dates.now, readable) + "): a start in the future");
     }
     return signs;
 }
@@ -604,7 +606,7 @@ bool competition_report(const std::vector<Entry> &entries, const CompetitionDate
                   verdict_word(claim.verdict) + "\t" + field(claim.reason) + "\t" +
                   (played ? std::to_string(claim.check.score) : "-") + "\t" + field(row.entry->code) + "\t" +
                   (claim.played ? std::to_string(claim.replay.seed) : "-") + "\t" +
-                  (claim.played ? utc_text(claim.replay.seed, "%Y-%m-%dT%H:%M:%SZ") : "-") + "\t" +
+                  (claim.played ? utc_stamp(claim.replay.seed) : "-") + "\t" +
                   (claim.played ? claim.check.fingerprint : "-") + "\t" +
                   (row.group != 0 ? std::to_string(row.group) : "-") + "\t" + field(row.same_as) + "\t" +
                   number_or_dash(signs.levels_with_moves > 0, signs.first_move_least) + "\t" +

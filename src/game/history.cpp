@@ -209,9 +209,8 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
         return;
     }
     const std::string scores = folder + "/scores.tsv";
-    const std::string line = utc_text(std::time(nullptr), "%Y-%m-%dT%H:%M:%SZ") + "\t" +
-                             std::to_string(score) + "\t" + code + "\t" + std::to_string(failures) + "\t" +
-                             replay_name + "\n";
+    const std::string line = utc_stamp(std::time(nullptr)) + "\t" + std::to_string(score) + "\t" + code +
+                             "\t" + std::to_string(failures) + "\t" + replay_name + "\n";
     int error = 0;
     if (!scores_file_ready(scores, error)) {
         say("cannot add this game to " + scores + ": " + reason(error));

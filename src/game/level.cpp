@@ -40,6 +40,8 @@ void reset_level_state() {
     timer = kFullMeter;
 }
 
+int32_t shown_level() { return nivel / 2; }
+
 int32_t move_budget(int32_t counter) {
     // One move, one more on the last two levels of every five, and one more
     // again for each fifty levels played.
@@ -85,7 +87,7 @@ void judge_level() {
         score += points;
         char headline[32];
         char detail[32];
-        std::snprintf(headline, sizeof headline, "LEVEL %d FINISHED", nivel / 2);
+        std::snprintf(headline, sizeof headline, "LEVEL %d FINISHED", shown_level());
         std::snprintf(detail, sizeof detail, "you got %d points", points);
         show_verdict(headline, detail);
         play_finished();

@@ -33,5 +33,9 @@ bool all_levels_played();
 // takes the penalty, and shows the verdict for a second and a half.
 void judge_level();
 
+// The level as the screen and every report show it: 0 to 149 (the counter
+// halved).
+int32_t shown_level();
+
 // The move budget of the level with counter nivel: 1 to 4.
 int32_t move_budget(int32_t nivel);

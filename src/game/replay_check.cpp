@@ -103,7 +103,7 @@ void note_frame(uint32_t look, const Before &before, ReplayCheck &check) {
         }
         if (!all_levels_played()) {
             PlayedLevel level;
-            level.level = nivel / 2;
+            level.level = shown_level();
             level.size = NumCas;
             level.budget = movleft;
             level.shown_at = look;
@@ -324,8 +324,7 @@ std::string replay_summary(const Replay &replay, const ReplayCheck &check) {
     table += "levels_solved\t" + std::to_string(solved) + "\n";
     table += "levels_failed\t" + std::to_string(check.failures) + "\n";
     table += "score\t" + std::to_string(check.score) + "\n";
-    table +=
-        "seed\t" + std::to_string(replay.seed) + " (" + utc_text(replay.seed, "%Y-%m-%dT%H:%M:%SZ") + ")\n";
+    table += "seed\t" + std::to_string(replay.seed) + " (" + utc_stamp(replay.seed) + ")\n";
     table += "game_version\t" + replay.game_version + "\n";
     table += "quick_first_moves\t" + std::to_string(quick_first_moves) + "\n";
     return table;

@@ -21,3 +21,5 @@ std::string utc_text(std::time_t when, const char *format) {
     }
     return text;
 }
+
+std::string utc_stamp(std::time_t when) { return utc_text(when, "%Y-%m-%dT%H:%M:%SZ"); }

@@ -14,3 +14,7 @@ std::vector<std::string> split_at(const std::string &line, char separator);
 // The moment in UTC, in strftime's `format`; empty for a moment the system
 // cannot put into a calendar.
 std::string utc_text(std::time_t when, const char *format);
+
+// The moment as every file and report of the game writes it, to the second:
+// "2026-12-16T17:57:25Z".
+std::string utc_stamp(std::time_t when);

@@ -105,7 +105,7 @@ void draw_labels() {
     textprintf_ex(buffer, font, 10, 460, white(), navy(), "Score: %d", score);
     textprintf_ex(buffer, font, 11, 460, white(), -1, "Score: %d", score);
     textprintf_ex(buffer, font, 11, 440, white(), -1, "Failed: %d", lives);
-    textprintf_ex(buffer, font, 11, 410, white(), -1, "Level: %d", nivel / 2);
+    textprintf_ex(buffer, font, 11, 410, white(), -1, "Level: %d", shown_level());
 }
 
 }  // namespace

@@ -398,7 +398,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_state() {
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"score\":%d,\"failed\":%d,\"movesLeft\":%d,\"playing\":%s,\"over\":%s,"
                   "\"closing\":%s}",
-                  static_cast<int>(nivel / 2), static_cast<int>(score), static_cast<int>(lives),
+                  static_cast<int>(shown_level()), static_cast<int>(score), static_cast<int>(lives),
                   static_cast<int>(movleft), playing != 0 ? "true" : "false", game_over ? "true" : "false",
                   all_levels_played() ? "true" : "false");
     return text;

@@ -60,11 +60,11 @@ bool play_solving_every_level(int leave_at) {
     while (going_on) {
         const std::vector<Centre> moves = solving_moves(movleft);
         if (static_cast<int>(moves.size()) != movleft) {
-            ADD_FAILURE() << "level " << nivel / 2 << " cannot be solved in " << movleft << " moves";
+            ADD_FAILURE() << "level " << shown_level() << " cannot be solved in " << movleft << " moves";
             solvable = false;
             break;
         }
-        if (nivel / 2 == leave_at) {
+        if (shown_level() == leave_at) {
             click_cell(moves.front());
             key[KEY_ESC] = 1;
             run_frame();
