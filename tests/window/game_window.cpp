@@ -5,6 +5,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -80,6 +83,85 @@ std::string scale_name(const testing::TestParamInfo<int> &info) {
     return "Scale" + std::to_string(info.param);
 }
 
+// The window's pixels written by the X server straight into memory the
+// harness shares with it. A plain grab sends them over the connection
+// instead, a megabyte or more each time, and the waits grab many times a
+// second: most of the processor a window test took went on that.
+struct SharedImage {
+    XShmSegmentInfo segment{};
+    XImage *image = nullptr;
+    int scale = 0;
+};
+
+namespace {
+
+void forget_shared_image(Display *display, SharedImage *&shared) {
+    if (shared == nullptr) {
+        return;
+    }
+    if (shared->segment.shmaddr != nullptr) {
+        XShmDetach(display, &shared->segment);
+        XSync(display, False);
+        shmdt(shared->segment.shmaddr);
+    }
+    if (shared->image != nullptr) {
+        // The pixels are the shared segment's, not the image's to free.
+        shared->image->data = nullptr;
+        XDestroyImage(shared->image);
+    }
+    delete shared;
+    shared = nullptr;
+}
+
+// An image of the whole window at this scale in shared memory, or nothing
+// when the X server does not offer it (the grabs then go over the connection).
+SharedImage *share_an_image(Display *display, int scale) {
+    if (!XShmQueryExtension(display)) {
+        return nullptr;
+    }
+    auto *shared = new SharedImage;
+    shared->scale = scale;
+    const int screen = DefaultScreen(display);
+    shared->image = XShmCreateImage(display, DefaultVisual(display, screen),
+                                    static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr,
+                                    &shared->segment, 640u * static_cast<unsigned>(scale),
+                                    480u * static_cast<unsigned>(scale));
+    if (shared->image == nullptr) {
+        delete shared;
+        return nullptr;
+    }
+    shared->segment.shmid = shmget(
+        IPC_PRIVATE,
+        static_cast<size_t>(shared->image->bytes_per_line) * static_cast<size_t>(shared->image->height),
+        IPC_CREAT | 0600);
+    void *memory =
+        shared->segment.shmid < 0 ? reinterpret_cast<void *>(-1) : shmat(shared->segment.shmid, nullptr, 0);
+    if (memory == reinterpret_cast<void *>(-1)) {
+        if (shared->segment.shmid >= 0) {
+            shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+        }
+        forget_shared_image(display, shared);
+        return nullptr;
+    }
+    shared->segment.shmaddr = shared->image->data = static_cast<char *>(memory);
+    shared->segment.readOnly = False;
+    x_error_code = 0;
+    const bool attached = XShmAttach(display, &shared->segment) != 0;
+    XSync(display, False);
+    // Marked to go as soon as both sides let go of it, so no test leaves it behind.
+    shmctl(shared->segment.shmid, IPC_RMID, nullptr);
+    if (!attached || x_error_code != 0) {
+        // Never attached: nothing for the server to let go of.
+        shmdt(shared->segment.shmaddr);
+        shared->segment.shmaddr = nullptr;
+        forget_shared_image(display, shared);
+        return nullptr;
+    }
+    return shared;
+}
+
+}  // namespace
+
 void GameWindow::SetUp() {
     scratch_ = std::make_unique<Scratch>();
     program_ = TWINFLIP_LAUNCHER;
@@ -121,6 +203,7 @@ void GameWindow::TearDown() {
         XDestroyImage(whole_image_);
         whole_image_ = nullptr;
     }
+    forget_shared_image(display_, shared_image_);
     if (display_ != nullptr) {
         XCloseDisplay(display_);
         display_ = nullptr;
@@ -229,7 +312,18 @@ bool GameWindow::grab_into(Shot &shot) {
     const bool whole = left == 0 && top == 0 && width == 640 && height == 480;
     const unsigned int s = static_cast<unsigned int>(scale_);
     XImage *image;
-    if (whole && whole_image_ != nullptr) {
+    if (whole && shared_image_ != nullptr && shared_image_->scale != scale_) {
+        forget_shared_image(display_, shared_image_);
+    }
+    if (whole && shared_image_ == nullptr && !shared_image_refused_) {
+        shared_image_ = share_an_image(display_, scale_);
+        shared_image_refused_ = shared_image_ == nullptr;
+    }
+    if (whole && shared_image_ != nullptr) {
+        image = XShmGetImage(display_, window_, shared_image_->image, 0, 0, AllPlanes) != 0
+                    ? shared_image_->image
+                    : nullptr;
+    } else if (whole && whole_image_ != nullptr) {
         image =
             XGetSubImage(display_, window_, 0, 0, 640 * s, 480 * s, AllPlanes, ZPixmap, whole_image_, 0, 0);
     } else {

@@ -60,7 +60,7 @@ protected:
     // so that it shows one whole frame, never the game caught halfway
     // through drawing the next.
     std::optional<Shot> grab_until(const std::function<bool(const Shot &)> &condition, double timeout_seconds,
-                                   int poll_ms = 1);
+                                   int poll_ms = 5);
     // One whole frame, as soon as the screen holds still long enough for two grabs.
     std::optional<Shot> steady_grab();
 
@@ -193,6 +193,10 @@ private:
     Shot grabs_[2] = {Shot(0, 0, 640, 480), Shot(0, 0, 640, 480)};
     Shot pointer_area_{0, 0, 300, 300};
     ::_XImage *whole_image_ = nullptr;
+    // The whole window read through memory shared with the X server, when it
+    // offers that, at the scale it was made for (see grab_into).
+    struct SharedImage *shared_image_ = nullptr;
+    bool shared_image_refused_ = false;
     std::optional<Shot> last_seen_;
 };
 
