@@ -9,8 +9,8 @@
 # takes minutes at the game's own pace but mostly waits for it; it starts as
 # soon as its build is ready and everything else runs beside it. The builds
 # and the tests that keep the cores busy (unit and install) run at the lowest
-# priority, so they never slow a game that a window test is watching: the
-# plain build's window tests run beside them, the sanitized build's after.
+# priority, so they never slow a game that a window test is watching: both
+# builds' window tests run beside them, one pass after the other.
 # The page is built with emscripten beside the soak too, and the browser
 # tests drive it in headless Chromium as soon as it is built.
 set -e
@@ -22,12 +22,15 @@ started="$(date +%s)"
 say() { echo "== $1 ($(($(date +%s) - started)) s)"; }
 status=0
 
-# build VARIANT BUILD_TYPE SANITIZE BENCH
+# build VARIANT BUILD_TYPE SANITIZE BENCH OPTIMISATION
 build() {
     say "$1 build"
-    # Warnings are errors here, where the project tests itself.
+    # Warnings are errors here, where the project tests itself. The debugging
+    # information is line tables only: all a backtrace or a sanitizer's
+    # report needs, and a fifth quicker to build than the whole of it.
+    build_type_flags="CMAKE_CXX_FLAGS_$(echo "$2" | tr '[:lower:]' '[:upper:]')"
     cmake -S "$root" -B "$root/build-test-$1" -DCMAKE_BUILD_TYPE="$2" -DTWINFLIP_SANITIZE="$3" \
-        -DBUILD_TESTING=ON -DTWINFLIP_BENCH="$4" -DTWINFLIP_WERROR=ON >/dev/null
+        -DBUILD_TESTING=ON -DTWINFLIP_BENCH="$4" -DTWINFLIP_WERROR=ON "-D$build_type_flags=$5 -g1" >/dev/null
     nice -n 19 cmake --build "$root/build-test-$1" --parallel "$jobs"
     # Every test carries one of the labels the passes below run.
     unlabelled="$(cd "$root/build-test-$1" && ctest -N --label-exclude '^(unit|install|window|soak|web)$' | grep 'Test *#' || true)"
@@ -62,13 +65,13 @@ fi
 # Unoptimised: the sanitizers find the same faults, and optimising
 # instrumented code would take four times as long to build. The test programs
 # that only watch the game are built plainly and optimised all the same.
-build sanitized Debug ON OFF
+build sanitized Debug ON OFF -O0
 say "soak started"
 soak_log="$root/build-test-sanitized/soak.log"
 run_tests sanitized soak >"$soak_log" 2>&1 &
 soak=$!
 
-build plain RelWithDebInfo OFF ON
+build plain RelWithDebInfo OFF ON "-O2 -DNDEBUG"
 
 # The page, built at the lowest priority like the game's builds once the
 # plain build no longer needs the processor, then its browser tests, which
@@ -79,7 +82,8 @@ build plain RelWithDebInfo OFF ON
 # skipping its tests.
 say "the page's build and browser tests started"
 web_log="$root/build-test-sanitized/web.log"
-(nice -n 19 sh "$root/scripts/web.sh" --build-only && export TWINFLIP_WEB_REQUIRED=1 &&
+(TWINFLIP_WEB_TOOLS="$root/build-test-plain" nice -n 19 sh "$root/scripts/web.sh" --build-only &&
+    export TWINFLIP_WEB_REQUIRED=1 &&
     run_tests sanitized web nice -n 10) >"$web_log" 2>&1 &
 web=$!
 
@@ -90,23 +94,28 @@ bursts_log="$root/build-test-plain/bursts.log"
 (cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' \
     --tests-regex 'Bursts\.') >"$bursts_log" 2>&1 &
 bursts=$!
-# The plain build's other window tests mostly wait for the game's frames, so
-# they run beside the unit and install tests, which take what processor is left.
-say "unit and install tests, and the plain build's window tests beside them"
+# The window tests mostly wait for the game's frames, so they run beside the
+# unit and install tests, which take what processor is left: the plain
+# build's, then at once the sanitized build's, one window pass at a time.
+say "unit and install tests, and the window tests beside them"
 window_log="$root/build-test-plain/window.log"
-(cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' \
-    --exclude-regex 'Bursts\.') >"$window_log" 2>&1 &
-plain_window=$!
+sanitized_window_log="$root/build-test-sanitized/window.log"
+(
+    passed=true
+    (cd "$root/build-test-plain" && ctest --output-on-failure --parallel "$jobs" --label-regex '^window$' \
+        --exclude-regex 'Bursts\.') >"$window_log" 2>&1 || passed=false
+    run_tests sanitized window >"$sanitized_window_log" 2>&1 || passed=false
+    "$passed"
+) &
+windows=$!
 tests plain 'unit|install' nice -n 19
 # What the install tests check (the files laid out, the package, the
 # installed game starting) is the same in either build; the plain build's
 # are what a player installs.
 tests sanitized unit nice -n 19
-say "waiting for the plain build's window tests"
-wait $plain_window || status=1
-cat "$window_log"
-say "the sanitized build's window tests"
-tests sanitized window
+say "waiting for the window tests"
+wait $windows || status=1
+cat "$window_log" "$sanitized_window_log"
 
 say "waiting for the games played in bursts"
 wait $bursts || status=1

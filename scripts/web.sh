@@ -25,15 +25,26 @@ esac
 TWINFLIP_EXTRA_PACKAGES="emscripten node-acorn python3" sh "$root/scripts/setup.sh" play
 
 # The font table is read from the desktop's library by a native tool, and
-# the page's icons are made from the game's own by another.
-cmake -S "$root" -B "$root/build-web-tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build-web-tools" --target twinflip_font make_icons --parallel "$(nproc)"
+# the page's icons are made from the game's own by another. A desktop build
+# that has made both already may lend them ($TWINFLIP_WEB_TOOLS, the test
+# run's plain build).
+tools="${TWINFLIP_WEB_TOOLS:-$root/build-web-tools}"
+if [ -z "${TWINFLIP_WEB_TOOLS:-}" ]; then
+    cmake -S "$root" -B "$tools" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$tools" --target twinflip_font make_icons --parallel "$(nproc)"
+fi
+for made in generated/font_glyphs.h tools/make_icons; do
+    if [ ! -e "$tools/$made" ]; then
+        echo "web.sh: $tools has no $made" >&2
+        exit 1
+    fi
+done
 
 # Debian's node finds Debian's acorn only here.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
 emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release \
-    -DTWINFLIP_FONT_GLYPHS="$root/build-web-tools/generated/font_glyphs.h" \
-    -DTWINFLIP_ICON_MAKER="$root/build-web-tools/tools/make_icons" >/dev/null
+    -DTWINFLIP_FONT_GLYPHS="$tools/generated/font_glyphs.h" \
+    -DTWINFLIP_ICON_MAKER="$tools/tools/make_icons" >/dev/null
 cmake --build "$root/build-web" --parallel "$(nproc)"
 
 if [ "$build_only" = true ]; then
