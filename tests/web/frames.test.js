@@ -4,23 +4,17 @@
 // largest board in play, reached by watching a kept replay at speed 16.
 'use strict';
 
-const { test, before, after } = require('node:test');
+const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./harness');
 const puzzle = require('./puzzle');
 
-let session;
-before(async () => {
-    session = await h.startSession();
-});
-after(async () => {
-    await session?.close();
-});
+const files = h.sessionForThisFile();
 
 test('the title frame equals the desktop\'s, pixel for pixel', async () => {
-    const page = await session.open({ width: 800, height: 600 });
+    const page = await files.session.open({ width: 800, height: 600 });
     // The meter's colour steps through 21 values, one a frame, so the first
     // frame's picture comes round every 21st title frame: the first colour.
     const picture = await h.canvasPixels(page, { x: 305, y: 100, colour: [10, 255, 0] });
@@ -28,7 +22,7 @@ test('the title frame equals the desktop\'s, pixel for pixel', async () => {
     const state = await h.state(page);
     assert.equal(state.playing, false);
     // Everything the page needs comes from the folder it is served from.
-    assert.deepEqual(page.requests.filter((url) => !url.startsWith(session.base) && !/^(data|blob):/.test(url)), []);
+    assert.deepEqual(page.requests.filter((url) => !url.startsWith(files.session.base) && !/^(data|blob):/.test(url)), []);
     assert.equal(await page.title(), 'twinflip');
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -74,7 +68,7 @@ function replayCutAtLevel45(lookAfter) {
 }
 
 test('the 8 by 8 board in play shows as the desktop draws it', async (t) => {
-    const page = await session.open({ width: 800, height: 600 });
+    const page = await files.session.open({ width: 800, height: 600 });
     const { text } = replayCutAtLevel45(160);
     await h.watchReplay(page, text, 16);
     const ended = await h.waitForState(page, (s) => s.over, 'the replay to end', 60000);

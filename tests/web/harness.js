@@ -6,6 +6,7 @@
 // test ends.
 'use strict';
 
+const { before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
@@ -108,6 +109,24 @@ async function startBrowser() {
     });
     started.push(browser.process());
     return browser;
+}
+
+// What a test file shares: a session started before its first test and
+// closed after its last (`files.session`), and a scratch folder of its own,
+// removed after (`files.scratch`).
+function sessionForThisFile() {
+    const files = {};
+    before(async () => {
+        files.session = await startSession();
+        files.scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
+    });
+    after(async () => {
+        await files.session?.close();
+        if (files.scratch) {
+            fs.rmSync(files.scratch, { recursive: true, force: true });
+        }
+    });
+    return files;
 }
 
 // A server and a browser for one test file; `close` stops both.
@@ -409,6 +428,6 @@ async function waitFrames(page, count) {
 
 module.exports = {
     kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
-    sleep, startSession, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
+    sleep, startSession, sessionForThisFile, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

@@ -5,19 +5,13 @@
 // move; two such clicks in a row are two.
 'use strict';
 
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 const player = require('./player');
 const puzzle = require('./puzzle');
 
-let session;
-before(async () => {
-    session = await h.startSession();
-});
-after(async () => {
-    await session?.close();
-});
+const files = h.sessionForThisFile();
 
 // Makes the press and waits a few frames more: the press must have made
 // exactly one move by then, no more.
@@ -49,7 +43,7 @@ async function levelThreeOneMoveAPress(page, press, what) {
 
 describe('presses', { concurrency: 2 }, () => {
     test('taps of a finger play levels 0 to 3, a tap one move', async () => {
-        const page = await session.open({ width: 412, height: 915, touch: true });
+        const page = await files.session.open({ width: 412, height: 915, touch: true });
         // A phone's screen is narrower than the picture: it fits, smaller.
         assert.ok(await h.pictureScale(page) < 1);
         await player.startGame(page, 'tap');
@@ -60,7 +54,7 @@ describe('presses', { concurrency: 2 }, () => {
     });
 
     test('a click down and up between two frames counts once; two such clicks count twice', async (t) => {
-        const page = await session.open({ width: 800, height: 600 });
+        const page = await files.session.open({ width: 800, height: 600 });
         await player.startGame(page, 'quick');
         await player.playLevels(page, 2, { press: 'quick' });
         await levelThreeOneMoveAPress(page, 'quick', 'a quick click');

@@ -9,28 +9,16 @@
 // and written again by the desktop game watching it to the same bytes.
 'use strict';
 
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 const player = require('./player');
 const puzzle = require('./puzzle');
 
-let session;
-let scratch;
-before(async () => {
-    session = await h.startSession();
-    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
-});
-after(async () => {
-    await session?.close();
-    if (scratch) {
-        fs.rmSync(scratch, { recursive: true, force: true });
-    }
-});
+const files = h.sessionForThisFile();
 
 // The desktop's organisers' tool and game, as the build registering these
 // tests passes them.
@@ -74,7 +62,7 @@ const visible = (page, selector) => page.$eval(selector, (element) => {
 // One game of levels 0 to 5 at a viewport whose largest whole scale is
 // `scale`, failing the level named, then left with the page's control.
 async function playShortGame(name, { width, height, scale, failing }) {
-    const page = await session.open({ width, height });
+    const page = await files.session.open({ width, height });
     assert.equal(await h.pictureScale(page), scale, 'the picture at the largest whole scale that fits');
     await player.startGame(page);
     const played = await player.playLevels(page, 5, { failing: [failing] });
@@ -113,7 +101,7 @@ async function playShortGame(name, { width, height, scale, failing }) {
     await h.assertShownCrisply(page, picture, scale, `${name}-screen`);
 
     const text = await page.evaluate(() => window.twinflip.replayText());
-    const downloaded = await downloadReplay(page, path.join(scratch, name));
+    const downloaded = await downloadReplay(page, path.join(files.scratch, name));
     assert.match(path.basename(downloaded), /^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}-[0-9]{2}-[0-9]{2}Z\.replay$/);
     assert.equal(fs.readFileSync(downloaded, 'utf8'), text, 'the download holds the replay text');
     assert.deepEqual(page.errors, []);
@@ -162,12 +150,12 @@ async function startXvfb() {
 // The desktop game watching the page's replay records the looks it plays
 // into a replay of its own: the same bytes as the page's.
 async function checkDesktopRecording(game, name) {
-    const recorded = path.join(scratch, `${name}-desktop.replay`);
+    const recorded = path.join(files.scratch, `${name}-desktop.replay`);
     // A home of its own whose sound goes nowhere, so no sound card is needed.
     // As in the window tests, the few bytes the library's ALSA driver never
     // frees are not the game's: the sanitized build's leak check passes over
     // them, and only them.
-    const home = path.join(scratch, `${name}-home`);
+    const home = path.join(files.scratch, `${name}-home`);
     fs.mkdirSync(home, { recursive: true });
     fs.writeFileSync(path.join(home, '.asoundrc'), 'pcm.!default {\n    type null\n}\n');
     const suppressions = path.join(home, 'leaks.supp');
@@ -178,10 +166,10 @@ async function checkDesktopRecording(game, name) {
     try {
         const run = await new Promise((resolve) => {
             childProcess.execFile(desktopGame, ['--replay', game.file, '--speed', '16', '--record', recorded], {
-                encoding: 'utf8', timeout: 60000, cwd: scratch,
+                encoding: 'utf8', timeout: 60000, cwd: files.scratch,
                 env: {
                     ...process.env, DISPLAY: x.display, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'),
-                    XDG_DATA_HOME: path.join(scratch, 'data'), LSAN_OPTIONS: leakOptions,
+                    XDG_DATA_HOME: path.join(files.scratch, 'data'), LSAN_OPTIONS: leakOptions,
                 },
             }, (error, stdout, stderr) => resolve({ status: error ? error.code : 0, stderr }));
         });

@@ -5,27 +5,15 @@
 // file is refused with the verifier's reason and the page plays on.
 'use strict';
 
-const { describe, test, before, after } = require('node:test');
+const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
 const childProcess = require('node:child_process');
 const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 const h = require('./harness');
 const player = require('./player');
 
-let session;
-let scratch;
-before(async () => {
-    session = await h.startSession();
-    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'twinflip-web-'));
-});
-after(async () => {
-    await session?.close();
-    if (scratch) {
-        fs.rmSync(scratch, { recursive: true, force: true });
-    }
-});
+const files = h.sessionForThisFile();
 
 // outcomes.tsv: file, finished, levels, score, failed, code, last look.
 function keptOutcomes() {
@@ -63,7 +51,7 @@ function verifierReason(file) {
 describe('replays in the page', { concurrency: 5 }, () => {
     for (const kept of keptOutcomes()) {
         test(`${kept.file} reaches its outcome`, async () => {
-            const page = await session.open({ width: 800, height: 600 });
+            const page = await files.session.open({ width: 800, height: 600 });
             const text = fs.readFileSync(path.join(h.replayDir, kept.file), 'utf8');
             await h.watchReplay(page, text, 16);
             let code = '-';
@@ -88,7 +76,7 @@ describe('replays in the page', { concurrency: 5 }, () => {
     }
 
     test('a damaged replay is refused with its reason and the page plays on', async () => {
-        const page = await session.open({ width: 800, height: 600 });
+        const page = await files.session.open({ width: 800, height: 600 });
         const kept = fs.readFileSync(path.join(h.replayDir, 'left_with_esc.replay'), 'utf8');
         // Refused on the title, and again once a game has ended.
         for (const [what, damage] of [...damages, ['after a game', damages[0][1]]]) {
@@ -98,7 +86,7 @@ describe('replays in the page', { concurrency: 5 }, () => {
                 await h.waitForState(page, (s) => s.over, 'the game to end');
             }
             const before = await h.state(page);
-            const file = path.join(scratch, `${what.replace(/ /g, '-')}.replay`);
+            const file = path.join(files.scratch, `${what.replace(/ /g, '-')}.replay`);
             fs.writeFileSync(file, damage(kept));
             await page.$eval('#message', (element) => {
                 element.textContent = '';
