@@ -347,6 +347,29 @@ measure_play() {
     done
 }
 
+# The CPU per second the program takes while it waits with no input at all,
+# over IDLE_SECONDS once it has settled, into idle_sample; with "in-play",
+# the game is first taken to its first level. Fails when there is no figure.
+measure_waiting() {
+    local program="$1" before after
+    if ! launch "$program"; then
+        note "$program showed no window"
+        return 1
+    fi
+    if [ "${2:-}" = in-play ] && [ "$(name_of "$program")" = twinflip ]; then
+        start_play "$window" "$(scale_of "$program")" || {
+            finish "$group"
+            return 1
+        }
+    fi
+    sleep "$SETTLE_SECONDS"
+    before="$(cpu_ms "$group")"
+    sleep "$IDLE_SECONDS"
+    after="$(cpu_ms "$group")"
+    finish "$group"
+    idle_sample="$(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
+}
+
 # e. CPU per second while the closing screen waits for Esc, against the
 # floor's over the same time, median of IDLE_RUNS runs each, at scale 1. The
 # closing screen comes from twinflip-closing-screen, which calls the game's
@@ -356,19 +379,10 @@ measure_closing_screen() {
     note "e. closing screen against the floor ($IDLE_RUNS runs of ${IDLE_SECONDS}s each)"
     declare -gA idle_ms
     local -A samples
-    local program run before after
+    local program run
     for run in $(seq "$IDLE_RUNS"); do
         for program in closing floor@1; do
-            if ! launch "$program"; then
-                note "$program showed no window"
-                continue
-            fi
-            sleep "$SETTLE_SECONDS"
-            before="$(cpu_ms "$group")"
-            sleep "$IDLE_SECONDS"
-            after="$(cpu_ms "$group")"
-            finish "$group"
-            samples[$program]+=" $(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
+            measure_waiting "$program" && samples[$program]+=" $idle_sample"
         done
     done
     for program in closing floor@1; do
@@ -386,23 +400,10 @@ measure_idle_play() {
     note "f. idle in play against the floor ($IDLE_RUNS runs of ${IDLE_SECONDS}s each)"
     declare -gA idle_play_ms idle_play_range
     local -A samples
-    local program run before after scale
+    local program run
     for run in $(seq "$IDLE_RUNS"); do
         for program in "${programs[@]}"; do
-            scale="$(scale_of "$program")"
-            if ! launch "$program"; then
-                note "$program showed no window"
-                continue
-            fi
-            if [ "$(name_of "$program")" = twinflip ]; then
-                start_play "$window" "$scale" || { finish "$group"; continue; }
-            fi
-            sleep "$SETTLE_SECONDS"
-            before="$(cpu_ms "$group")"
-            sleep "$IDLE_SECONDS"
-            after="$(cpu_ms "$group")"
-            finish "$group"
-            samples[$program]+=" $(awk -v d=$((after - before)) -v s="$IDLE_SECONDS" 'BEGIN { printf "%.1f", d / s }')"
+            measure_waiting "$program" in-play && samples[$program]+=" $idle_sample"
         done
     done
     for program in "${programs[@]}"; do
