@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"just_left_of_board", 4, -1, 1, 3}, MoveCase{"just_below_board", 5, 2, 5, 3},
                       MoveCase{"diagonally_off", 4, 4, 4, 1}, MoveCase{"two_beyond", 4, 5, 1, 0},
                       MoveCase{"far_negative", 8, -2, -2, 0}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(Board, FlashCoversTheWholeCellSquareIncludingItsBorder) {
     ongame = 1;
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     40,
                     {"00111100", "01111110", "11100111", "11000011", "11000011", "11100111", "01111110",
                      "00111100"}}),
-    [](const auto &info) { return "pattern_" + std::to_string(info.param.number); });
+    [](const auto &test) { return "pattern_" + std::to_string(test.param.number); });
 
 TEST_F(Board, ASmallerPatternLeavesTheLargerOnesCellsOutsideItsSquare) {
     load_map(9);

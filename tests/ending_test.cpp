@@ -204,6 +204,6 @@ const DecodingCase kDecodingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Codes, Decoding, ::testing::ValuesIn(kDecodingCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -551,8 +551,8 @@ TEST_P(PageDrawing, GivesTheLibrarysPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachKind, PageDrawing, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<Kind> &info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<Kind> &test) {
+                             return std::string(test.param.name);
                          });
 
 // The edges that matter, whatever the seed: corners the wrong way round,

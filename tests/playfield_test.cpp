@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PanelCase{"diagonal_7", 7, diagonal, odd_values, 234, 408},
                       PanelCase{"column_and_row_8", 8, first_column_red, first_row_red, 266, 376},
                       PanelCase{"odd_values_8", 8, checker, odd_values, 266, 376}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 class Playfield : public HeadlessGame {
 protected:
@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Timers, PlayfieldMeter,
                                            MeterCase{"last_frame", 1, 11}, MeterCase{"empty", 0, 9},
                                            MeterCase{"below_zero", -1, 9},
                                            MeterCase{"far_below_zero", -460, 9}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(Playfield, MeterShimmersThroughTwentyOneRedsEvenWhileItIsEmpty) {
     const int reds[22] = {10,  20,  30,  40,  50,  60,  70,  80,  90,  100, 110,
@@ -233,6 +233,6 @@ INSTANTIATE_TEST_SUITE_P(
         // Printed whatever they hold; halving the counter truncates toward zero.
         LabelCase{"negative", 8, -1, -100, -2, -3, "Moves left: -1", "Level: -1", "Failed: -2",
                   "Score: -100"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

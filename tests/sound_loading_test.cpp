@@ -154,7 +154,7 @@ TEST_P(GoodSoundFile, LoadsWholeAndSaysNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundFiles, GoodSoundFile, ::testing::ValuesIn(kGoodFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // ----------------------------------------------------------- broken files --
 
@@ -214,7 +214,7 @@ TEST_P(BrokenSoundFile, GivesNoSampleAndNamesTheFileOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundFiles, BrokenSoundFile, ::testing::ValuesIn(kBrokenFiles),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // ------------------------------------------------ where a file is found --
 
@@ -307,7 +307,7 @@ const WhereCase kWhereCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SoundFiles, SoundFileFinding, ::testing::ValuesIn(kWhereCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // The build tree is laid out like an install: the game built there finds the
 // six files the build made, wherever it is started.

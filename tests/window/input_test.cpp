@@ -90,9 +90,9 @@ TEST_P(ReleaseAfterTheVerdict, MakesNoMoveOnTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Offsets, ReleaseAfterTheVerdict, testing::Values(-30, 0, 20, 40, 110),
-                         [](const testing::TestParamInfo<int> &info) {
-                             return (info.param < 0 ? "before_" : "after_") +
-                                    std::to_string(std::abs(info.param)) + "_ms";
+                         [](const testing::TestParamInfo<int> &test) {
+                             return (test.param < 0 ? "before_" : "after_") +
+                                    std::to_string(std::abs(test.param)) + "_ms";
                          });
 
 // How long the second press of a double click is held: a tap, or longer than
@@ -132,8 +132,8 @@ TEST_P(SecondClickInTheFlash, MakesTheLevelsSecondMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, SecondClickInTheFlash, testing::Values(0.03, 0.2),
-                         [](const testing::TestParamInfo<double> &info) {
-                             return info.param < 0.1 ? std::string("tap") : std::string("held");
+                         [](const testing::TestParamInfo<double> &test) {
+                             return test.param < 0.1 ? std::string("tap") : std::string("held");
                          });
 
 }  // namespace

@@ -163,7 +163,7 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
 
 INSTANTIATE_TEST_SUITE_P(FirstLevel, LevelOutcome,
                          testing::Values(OutcomeCase{"Solved", true}, OutcomeCase{"Missed", false}),
-                         [](const testing::TestParamInfo<OutcomeCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<OutcomeCase> &test) { return test.param.name; });
 
 // A press and release that both fall between two frames still makes its move,
 // on the cell under the pointer.
@@ -227,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Window, Leaving,
                                          LeaveCase{"EscTapInPlay", true, Leave::kEscTap},
                                          LeaveCase{"CloseOnTitle", false, Leave::kClose},
                                          LeaveCase{"CloseInPlay", true, Leave::kClose}),
-                         [](const testing::TestParamInfo<LeaveCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LeaveCase> &test) { return test.param.name; });
 
 }  // namespace
 }  // namespace window

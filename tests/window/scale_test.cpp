@@ -168,7 +168,7 @@ TEST_P(AutoScale, PicksTheLargestWindowTheDesktopHasRoomFor) {
 INSTANTIATE_TEST_SUITE_P(Desktops, AutoScale,
                          testing::Values(Desktop{"Desktop1024x768", 1024, 768, 1},
                                          Desktop{"Desktop2560x1440", 2560, 1440, 2}),
-                         [](const testing::TestParamInfo<Desktop> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Desktop> &test) { return test.param.name; });
 
 // A scale the player names is used even when its window is larger than the
 // screen, with one line on standard error that says so and names the scale

@@ -49,8 +49,8 @@ struct Loudness {
     long not_silent = 0;
     long channels_differ = 0;
 
-    void add(const std::vector<StereoFrame> &frames, int silence) {
-        for (const auto &[left, right] : frames) {
+    void add(const std::vector<StereoFrame> &captured, int silence) {
+        for (const auto &[left, right] : captured) {
             frames_count(from_silence(left, silence), from_silence(right, silence));
         }
     }
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BrokenSoundCase{"AllClaimingDataBeyondTheirEnd", Damage::kDataBeyondTheFile, kEverySound},
                     BrokenSoundCase{"OnlyTheClickMissing", Damage::kMissing, {"change.wav"}},
                     BrokenSoundCase{"OnlyTheFinishedCueRandom", Damage::kRandomBytes, {"ok.wav"}}),
-    [](const testing::TestParamInfo<BrokenSoundCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<BrokenSoundCase> &test) { return test.param.name; });
 
 }  // namespace
 }  // namespace window

@@ -68,7 +68,7 @@ TEST_P(StandardOutput, TwoLevelsAreSolvedAndEscLeavesWithStatus0) {
 INSTANTIATE_TEST_SUITE_P(Game, StandardOutput,
                          testing::Values(OutputCase{"Closed", "closed"},
                                          OutputCase{"ReaderGone", "broken-pipe"}),
-                         [](const testing::TestParamInfo<OutputCase> &info) { return info.param.name; });
+                         [](const testing::TestParamInfo<OutputCase> &test) { return test.param.name; });
 
 }  // namespace
 }  // namespace window
