@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -251,8 +252,8 @@ TEST_P(ReadAsANewcomer, EveryCommandShownWholeRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,
                          ::testing::Values("README.md", "HACKING.md", "doc/organisers.md"),
-                         [](const auto &info) {
-                             std::string name = fs::path(info.param).stem().string();
+                         [](const auto &test) {
+                             std::string name = fs::path(test.param).stem().string();
                              name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
                              return name;
                          });
@@ -278,6 +279,45 @@ TEST(ManualPages, TellOfEveryOptionTheHelpLists) {
             options++;
         }
         EXPECT_GE(options, 4) << "no options read from " << page.program << " --help";
+    }
+}
+
+// The exit statuses each program's --help lists ("Exit status: 0 ...; 2
+// ...") are the ones its manual page tells of, as ".TP" and ".B 2" under
+// EXIT STATUS, in the same order.
+TEST(ManualPages, TellOfTheExitStatusesTheHelpLists) {
+    const struct {
+        const std::string &program;
+        const char *page;
+    } pages[] = {{kGame, "doc/twinflip.6.in"}, {kVerifier, "doc/twinflip-code.6.in"}};
+    for (const auto &page : pages) {
+        const std::string &help = help_of(page.program);
+        const size_t listed = help.find("Exit status:");
+        ASSERT_NE(listed, std::string::npos) << page.program << " --help names no exit status";
+        std::string statuses_paragraph = help.substr(listed, help.find("\nThe manual page", listed) - listed);
+        std::replace(statuses_paragraph.begin(), statuses_paragraph.end(), '\n', ' ');
+        std::vector<std::string> in_help;
+        const std::regex status_in_help(R"((?:: |; )(\d+) )");
+        for (auto it =
+                 std::sregex_iterator(statuses_paragraph.begin(), statuses_paragraph.end(), status_in_help);
+             it != std::sregex_iterator(); ++it) {
+            in_help.push_back((*it)[1]);
+        }
+
+        const std::string manual = file_text(kProject / page.page);
+        const size_t section = manual.find("\n.SH EXIT STATUS\n");
+        ASSERT_NE(section, std::string::npos) << page.page << " has no EXIT STATUS";
+        const std::string statuses_section =
+            manual.substr(section + 1, manual.find("\n.SH ", section + 1) - section);
+        std::vector<std::string> in_manual;
+        const std::regex status_in_manual(R"(\n\.TP\n\.B (\d+)\n)");
+        for (auto it =
+                 std::sregex_iterator(statuses_section.begin(), statuses_section.end(), status_in_manual);
+             it != std::sregex_iterator(); ++it) {
+            in_manual.push_back((*it)[1]);
+        }
+        EXPECT_GE(in_help.size(), 3u) << statuses_paragraph;
+        EXPECT_EQ(in_help, in_manual) << page.program << " --help against " << page.page;
     }
 }
 
