@@ -1,55 +1,10 @@
 // SPDX-License-Identifier: MIT
-// command_line.cpp -- the options every twinflip program shares, and the one
-// way they answer.
+// command_line.cpp -- reading a twinflip program's command line, and the one
+// way every program answers --help, --version and a mistake.
 #include "command_line.h"
 
 #include <cerrno>
 #include <cstring>
-
-const char kGameUsage[] =
-    "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n"
-    "       twinflip --replay FILE [--speed N] [--no-skip] [--scale N|auto]\n"
-    "       twinflip --scores | -h | --help | -V | --version\n"
-    "A puzzle game in a window: click a block of the left board to flip it and\n"
-    "its neighbours until the board matches the right one. Esc leaves.\n"
-    "  --scale N|auto  draw every pixel as an N by N block (N from 1 to 4), or\n"
-    "                  as large as the desktop has room for\n"
-    "  --record FILE   also write a replay of the game to FILE, a new file\n"
-    "  --no-history    keep no replay and no score of this game\n"
-    "  --replay FILE   show the game that FILE holds; Esc ends it\n"
-    "  --speed N       show the replay N times faster (1 to 16)\n"
-    "  --no-skip       show the replay's long stretches in which nothing moves\n"
-    "                  too, rather than pass over them\n"
-    "  --scores        list the best games kept and the latest, and exit\n"
-    "Every game is kept in ~/.local/share/twinflip unless --no-history.\n"
-    "The manual page twinflip(6) tells more.\n";
-
-const char kVerifierUsage[] =
-    "usage: twinflip-code [--] CODE\n"
-    "       twinflip-code [--summary] --replay FILE [[--] CODE]\n"
-    "       twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE]\n"
-    "                     [--jobs N]\n"
-    "       twinflip-code -h | --help | -V | --version   (each alone)\n"
-    "Prints the final score that a competition code from twinflip's closing\n"
-    "screen carries. Upper and lower case differ. With --replay, plays the\n"
-    "game that FILE holds without a window and prints its levels, score,\n"
-    "fingerprint and code; given a CODE too, checks that the replay draws\n"
-    "exactly that code. Whatever follows FILE is read as the code.\n"
-    "  --summary        print how the game was played instead, level by level,\n"
-    "                   as a tab-separated table\n"
-    "  --entries TABLE  check every entry of a competition (a header line, then\n"
-    "                   entrant, code and replay file between tabs) and print\n"
-    "                   one report: a row per entry, then the kept ones ranked\n"
-    "  --from DATE      with --entries: flag games begun before this day\n"
-    "  --until DATE     ... or after this day (YYYY-MM-DD, in UTC)\n"
-    "  --now DATE       ... or after this moment (the report's own; by default\n"
-    "                   the time of the run)\n"
-    "  --jobs N         check the entries in N processes side by side (by\n"
-    "                   default one for each processor)\n"
-    "Exit status: 0 the code (or the finished replay) holds, or every entry\n"
-    "could be checked; 1 it is refused; 2 trouble (a wrong command line, a\n"
-    "file that cannot be read or that only a newer twinflip reads).\n"
-    "The manual page twinflip-code(6) tells more.\n";
 
 namespace {
 

@@ -40,15 +40,17 @@ struct CommandLine {
     bool has(const std::string &flag) const { return flags.count(flag) != 0; }
 };
 
-// What --help prints for the game and for twinflip-code.
-extern const char kGameUsage[];
-extern const char kVerifierUsage[];
-
 // Exit statuses shared by every twinflip program, as checking tools use
-// them: 0 for yes (or plain success), 1 for no, 2 for trouble (a command
-// line the program cannot follow, a file it cannot read).
+// them: 0 for yes (or plain success), 1 for no, 2 for trouble of every kind
+// (a command line the program cannot follow, a file it cannot read or
+// write, a part of the library that cannot be started). A command line
+// refused is trouble like any other, under a name of its own.
 constexpr int kRefusedStatus = 1;
-constexpr int kUsageStatus = 2;
+constexpr int kTroubleStatus = 2;
+constexpr int kUsageStatus = kTroubleStatus;
+// The one exception, the game's since its first version: no display or no
+// window for it ends it with -1, which the shell sees as 255.
+constexpr int kNoWindowStatus = -1;
 
 // Reads the arguments after the program's name. Options come before, after
 // or between operands; "--" ends the options. A program takes at most
@@ -60,7 +62,8 @@ CommandLine read_command_line(int argc, const char *const *argv, size_t most_ope
                               const std::vector<Option> &options = {});
 
 // Answers a request other than kRun the same way for every twinflip
-// program: the usage or "<program> <version>" on standard output and 0, or
+// program: its usage text (what --help prints, kept beside the program) or
+// "<program> <version>" on standard output and 0, or
 // one line on standard error and kUsageStatus. Returns the exit status.
 int answer_command_line(const CommandLine &line, const char *program, const char *usage);
 

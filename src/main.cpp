@@ -10,7 +10,7 @@
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
-#include "system_pointer.h"
+#include "start_library.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
@@ -39,6 +39,29 @@ namespace {
 #include "twinflip_icon.xpm"
 
 constexpr char kProgram[] = "twinflip";
+
+// What --help prints: the options main() reads, and the exit statuses.
+const char kUsage[] =
+    "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n"
+    "       twinflip --replay FILE [--speed N] [--no-skip] [--scale N|auto]\n"
+    "       twinflip --scores | -h | --help | -V | --version\n"
+    "A puzzle game in a window: click a block of the left board to flip it and\n"
+    "its neighbours until the board matches the right one. Esc leaves.\n"
+    "  --scale N|auto  draw every pixel as an N by N block (N from 1 to 4), or\n"
+    "                  as large as the desktop has room for\n"
+    "  --record FILE   also write a replay of the game to FILE, a new file\n"
+    "  --no-history    keep no replay and no score of this game\n"
+    "  --replay FILE   show the game that FILE holds; Esc ends it\n"
+    "  --speed N       show the replay N times faster (1 to 16)\n"
+    "  --no-skip       show the replay's long stretches in which nothing moves\n"
+    "                  too, rather than pass over them\n"
+    "  --scores        list the best games kept and the latest, and exit\n"
+    "Every game is kept in ~/.local/share/twinflip unless --no-history.\n"
+    "Exit status: 0 the game was left (Esc, the close button) or the option\n"
+    "answered; 2 trouble (a wrong command line, a file it cannot read or\n"
+    "write, a timer, keyboard, mouse or picture that cannot be set up); 255 no\n"
+    "display or no window could be opened.\n"
+    "The manual page twinflip(6) tells more.\n";
 
 // What the command line asks of this run, settled before the window opens,
 // so a mistake costs nothing: the window's scale (a number, or what the
@@ -98,11 +121,7 @@ void remove_unused_recording() {
 // For what the game cannot run without; the library's text, when it has one,
 // says why.
 [[noreturn]] void give_up(const char *what, int status) {
-    if (allegro_error[0] != '\0') {
-        std::fprintf(stderr, "twinflip: %s: %s\n", what, allegro_error);
-    } else {
-        std::fprintf(stderr, "twinflip: %s\n", what);
-    }
+    say_what_failed(kProgram, what);
     remove_unused_recording();
     std::exit(status);
 }
@@ -255,13 +274,11 @@ void init() {
     // must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // Both must be in place before the window exists: the icon, and the class
-    // that the desktop entry names so the desktop matches window and entry.
+    // The icon must be in place before the window exists, as must the class
+    // the desktop entry names, which start_library gives it: the program's.
     allegro_icon = const_cast<char **>(twinflip_icon_xpm);
-    xwin_set_window_name("twinflip", "twinflip");
-
-    if (install_allegro(SYSTEM_AUTODETECT, &errno, std::atexit) != 0) {
-        give_up("cannot open a display", -1);
+    if (!start_library(kProgram)) {
+        give_up("cannot open a display", kNoWindowStatus);
     }
     // The window carries its title from the moment it shows.
     if (!window_title.empty()) {
@@ -275,25 +292,16 @@ void init() {
     } else {
         warn_of_a_window_larger_than_the_screen();
     }
-    const int depth = desktop_color_depth();
-    set_color_depth(depth != 0 ? depth : 32);
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, kScreenWidth * window_scale, kScreenHeight * window_scale, 0,
-                     0) != 0) {
+    if (!open_window(window_scale)) {
+        // The library's own message box, as the game has always said it.
         const char *reason = allegro_error[0] != '\0' ? allegro_error : "cannot open the game's window";
         allegro_message("%s\n", reason);
         remove_unused_recording();
-        std::exit(-1);
+        std::exit(kNoWindowStatus);
     }
-    if (install_timer() != 0) {
-        give_up("cannot install the timer", EXIT_FAILURE);
+    if (const char *failed = install_timer_keyboard_and_mouse()) {
+        give_up(failed, kTroubleStatus);
     }
-    if (install_keyboard() != 0) {
-        give_up("cannot install the keyboard", EXIT_FAILURE);
-    }
-    if (install_mouse() < 0) {
-        give_up("cannot install the mouse", EXIT_FAILURE);
-    }
-    let_the_system_pointer_go();
     start_where_the_system_pointer_is();
     mouse_callback = note_mouse_event;
     keyboard_lowlevel_callback = note_key_event;
@@ -316,7 +324,7 @@ int main(int argc, char **argv) {
                                                 {"--no-skip"},
                                                 {"--scores"}});
     if (line.request != Request::kRun) {
-        return answer_command_line(line, kProgram, kGameUsage);
+        return answer_command_line(line, kProgram, kUsage);
     }
     if (line.has("--scores")) {
         if (line.values.size() + line.flags.size() > 1) {
@@ -346,7 +354,7 @@ int main(int argc, char **argv) {
     init();
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
     if (buffer == nullptr) {
-        give_up("cannot create the 640 by 480 back buffer", EXIT_FAILURE);
+        give_up("cannot create the 640 by 480 back buffer", kTroubleStatus);
     }
     reset_game();
     // Every random draw of the game follows from this seed, which is also

@@ -186,7 +186,7 @@ TEST_P(CommandLineRun, AnswersOnTheRightStreamWithItsStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, CommandLineRun, ::testing::ValuesIn(kRuns),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 // An answer that cannot be written is no answer: a full disk or a closed
 // pipe is reported in one line, and the status says the program failed.
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
         FullCase{"VerifierSummary", kVerifier, {"--summary", "--replay", kReplays + "solved.replay"}},
         FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "outcomes.tsv"}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 // --record makes a new file, or nothing: a file there is left as it was,
 // and a file made for a game that then cannot start (no display here) goes.

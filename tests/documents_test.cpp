@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -251,21 +252,24 @@ TEST_P(ReadAsANewcomer, EveryCommandShownWholeRuns) {
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,
                          ::testing::Values("README.md", "HACKING.md", "doc/organisers.md"),
-                         [](const auto &info) {
-                             std::string name = fs::path(info.param).stem().string();
+                         [](const auto &test) {
+                             std::string name = fs::path(test.param).stem().string();
                              name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
                              return name;
                          });
 
+// Each program and its manual page.
+struct ManualPage {
+    const std::string &program;
+    const char *page;
+};
+const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in"}, {kVerifier, "doc/twinflip-code.6.in"}};
+
 // Each program's manual page tells of every option its --help lists, long
 // and short, as roff writes them ("\-\-scale").
 TEST(ManualPages, TellOfEveryOptionTheHelpLists) {
-    const struct {
-        const std::string &program;
-        const char *page;
-    } pages[] = {{kGame, "doc/twinflip.6.in"}, {kVerifier, "doc/twinflip-code.6.in"}};
     const std::regex option(R"((^|[\s\[|])(--?[a-zA-Z][a-z-]*))");
-    for (const auto &page : pages) {
+    for (const ManualPage &page : kManualPages) {
         const std::string manual = file_text(kProject / page.page);
         ASSERT_FALSE(manual.empty()) << page.page;
         const std::string &help = help_of(page.program);
@@ -278,6 +282,39 @@ TEST(ManualPages, TellOfEveryOptionTheHelpLists) {
             options++;
         }
         EXPECT_GE(options, 4) << "no options read from " << page.program << " --help";
+    }
+}
+
+// The first group of every match of the pattern in the text, in order.
+std::vector<std::string> groups_of(const std::string &text, const std::regex &pattern) {
+    std::vector<std::string> groups;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it) {
+        groups.push_back((*it)[1]);
+    }
+    return groups;
+}
+
+// The exit statuses each program's --help lists ("Exit status: 0 ...; 2
+// ...") are the ones its manual page tells of, as ".TP" and ".B 2" under
+// EXIT STATUS, in the same order.
+TEST(ManualPages, TellOfTheExitStatusesTheHelpLists) {
+    for (const ManualPage &page : kManualPages) {
+        const std::string &help = help_of(page.program);
+        const size_t listed = help.find("Exit status:");
+        ASSERT_NE(listed, std::string::npos) << page.program << " --help names no exit status";
+        std::string paragraph = help.substr(listed, help.find("\nThe manual page", listed) - listed);
+        std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+        const std::vector<std::string> in_help = groups_of(paragraph, std::regex(R"((?:: |; )(\d+) )"));
+
+        const std::string manual = file_text(kProject / page.page);
+        const size_t section = manual.find("\n.SH EXIT STATUS\n");
+        ASSERT_NE(section, std::string::npos) << page.page << " has no EXIT STATUS";
+        const std::vector<std::string> in_manual =
+            groups_of(manual.substr(section, manual.find("\n.SH ", section + 1) - section),
+                      std::regex(R"(\n\.TP\n\.B (\d+)\n)"));
+        EXPECT_GE(in_help.size(), 3u) << paragraph;
+        EXPECT_EQ(in_help, in_manual) << page.program << " --help against " << page.page;
     }
 }
 

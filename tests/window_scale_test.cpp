@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, WindowToPicture,
                                            PositionCase{"Scale3Before", 3, -1, 640, 0},
                                            PositionCase{"Scale4LastColumn", 4, 2559, 640, 639},
                                            PositionCase{"Scale4Beyond", 4, 4000, 480, 479}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &test) { return std::string(test.param.name); });
 
 struct DesktopCase {
     const char *name;
@@ -69,7 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DesktopCase{"FullHd", 1920, 1080, 2}, DesktopCase{"Qhd", 2560, 1440, 2},
                       DesktopCase{"WideButShort", 5120, 1080, 2}, DesktopCase{"TallButNarrow", 1280, 2000, 1},
                       DesktopCase{"FourK", 3840, 2160, 4}, DesktopCase{"Huge", 10000, 10000, 4}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
+
+// Each scale's edge, one side at a time, the other side roomy: the
+// narrowest or shortest desktop that still fits the window within nine
+// tenths of it, a pixel less, and a pixel more. A window fits a width W when
+// 10 * 640 * scale <= 9 * W, and a height H when 10 * 480 * scale <= 9 * H:
+// widths 1423, 2134 and 2845 for scales 2, 3 and 4, heights 1067, 1600 and
+// 2134. Only 1600 is exactly nine tenths of the window (14400 = 9 * 1600),
+// the one place a comparison that counts equality as too small shows.
+INSTANTIATE_TEST_SUITE_P(
+    NineTenths, ScaleToFit,
+    ::testing::Values(
+        DesktopCase{"WidthUnderTwo", 1422, 4000, 1}, DesktopCase{"WidthAtTwo", 1423, 4000, 2},
+        DesktopCase{"WidthOverTwo", 1424, 4000, 2}, DesktopCase{"WidthUnderThree", 2133, 4000, 2},
+        DesktopCase{"WidthAtThree", 2134, 4000, 3}, DesktopCase{"WidthOverThree", 2135, 4000, 3},
+        DesktopCase{"WidthUnderFour", 2844, 4000, 3}, DesktopCase{"WidthAtFour", 2845, 4000, 4},
+        DesktopCase{"WidthOverFour", 2846, 4000, 4}, DesktopCase{"HeightUnderTwo", 5000, 1066, 1},
+        DesktopCase{"HeightAtTwo", 5000, 1067, 2}, DesktopCase{"HeightOverTwo", 5000, 1068, 2},
+        DesktopCase{"HeightUnderThree", 5000, 1599, 2}, DesktopCase{"HeightAtThree", 5000, 1600, 3},
+        DesktopCase{"HeightOverThree", 5000, 1601, 3}, DesktopCase{"HeightUnderFour", 5000, 2133, 3},
+        DesktopCase{"HeightAtFour", 5000, 2134, 4}, DesktopCase{"HeightOverFour", 5000, 2135, 4},
+        DesktopCase{"Wqxga", 2560, 1600, 3}),
+    [](const auto &test) { return std::string(test.param.name); });
 
 // Paints the 640 by 480 picture in many colours, each pixel its own, in the
 // picture's colour depth.
@@ -149,7 +171,7 @@ TEST_P(PresentAtScale, OnlyTheChangeGoesOutAfterTheFirstPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, PresentAtScale, ::testing::Values(1, 2, 3, 4),
-                         [](const auto &info) { return "Scale" + std::to_string(info.param); });
+                         [](const auto &test) { return "Scale" + std::to_string(test.param); });
 
 struct DepthCase {
     int depth;
@@ -184,9 +206,9 @@ INSTANTIATE_TEST_SUITE_P(Depths, PresentAtDepth,
                          ::testing::Values(DepthCase{15, 2}, DepthCase{16, 2}, DepthCase{24, 2},
                                            DepthCase{32, 2}, DepthCase{15, 3}, DepthCase{16, 3},
                                            DepthCase{24, 3}, DepthCase{32, 3}, DepthCase{24, 4}),
-                         [](const auto &info) {
-                             return std::to_string(info.param.depth) + "BppAtScale" +
-                                    std::to_string(info.param.scale);
+                         [](const auto &test) {
+                             return std::to_string(test.param.depth) + "BppAtScale" +
+                                    std::to_string(test.param.scale);
                          });
 
 class PointerAtScale : public HeadlessGame {};

@@ -37,6 +37,34 @@ namespace {
 
 constexpr char kProgram[] = "twinflip-code";
 
+// What --help prints: the options main() reads, and the exit statuses.
+const char kUsage[] =
+    "usage: twinflip-code [--] CODE\n"
+    "       twinflip-code [--summary] --replay FILE [[--] CODE]\n"
+    "       twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE]\n"
+    "                     [--jobs N]\n"
+    "       twinflip-code -h | --help | -V | --version   (each alone)\n"
+    "Prints the final score that a competition code from twinflip's closing\n"
+    "screen carries. Upper and lower case differ. With --replay, plays the\n"
+    "game that FILE holds without a window and prints its levels, score,\n"
+    "fingerprint and code; given a CODE too, checks that the replay draws\n"
+    "exactly that code. Whatever follows FILE is read as the code.\n"
+    "  --summary        print how the game was played instead, level by level,\n"
+    "                   as a tab-separated table\n"
+    "  --entries TABLE  check every entry of a competition (a header line, then\n"
+    "                   entrant, code and replay file between tabs) and print\n"
+    "                   one report: a row per entry, then the kept ones ranked\n"
+    "  --from DATE      with --entries: flag games begun before this day\n"
+    "  --until DATE     ... or after this day (YYYY-MM-DD, in UTC)\n"
+    "  --now DATE       ... or after this moment (the report's own; by default\n"
+    "                   the time of the run)\n"
+    "  --jobs N         check the entries in N processes side by side (by\n"
+    "                   default one for each processor)\n"
+    "Exit status: 0 the code (or the finished replay) holds, or every entry\n"
+    "could be checked; 1 it is refused; 2 trouble (a wrong command line, a\n"
+    "file that cannot be read or that only a newer twinflip reads).\n"
+    "The manual page twinflip-code(6) tells more.\n";
+
 // Every message quotes the code and the file, so that a space pasted with
 // either shows.
 std::string quoted(const std::string &text) { return "'" + text + "'"; }
@@ -46,10 +74,10 @@ int say_why(const std::string &message, int status) {
     return status;
 }
 int refuse(const std::string &message) { return say_why(message, kRefusedStatus); }
-int trouble(const std::string &message) { return say_why(message, kUsageStatus); }
+int trouble(const std::string &message) { return say_why(message, kTroubleStatus); }
 
 // The status, once what was printed has reached standard output.
-int printed(int status) { return standard_output_written(kProgram) ? status : kUsageStatus; }
+int printed(int status) { return standard_output_written(kProgram) ? status : kTroubleStatus; }
 
 int check_code(const std::string &code) {
     if (!code.empty() && code[0] == '-') {
@@ -262,7 +290,7 @@ int main(int argc, char **argv) {
         }
     }
     if (line.request != Request::kRun) {
-        return answer_command_line(line, kProgram, kVerifierUsage);
+        return answer_command_line(line, kProgram, kUsage);
     }
     if (entries != nullptr) {
         return check_entries(line);

@@ -9,11 +9,8 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
-
 #include "start_library.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -22,14 +19,20 @@ namespace {
 // A score a good game might end on; any value draws the same kind of screen.
 constexpr int32_t kShownScore = 187654;
 
+constexpr char kProgram[] = "twinflip-closing-screen";
+
 }  // namespace
 
 int main() {
-    start_library("twinflip-closing-screen");
+    if (const char *failed = start_library_with_window(kProgram, 1)) {
+        say_what_failed(kProgram, failed);
+        return EXIT_FAILURE;
+    }
     set_close_button_callback(request_quit);
     buffer = create_bitmap(kScreenWidth, kScreenHeight);
     if (buffer == nullptr) {
-        give_up("twinflip-closing-screen", "cannot create the back buffer");
+        say_what_failed(kProgram, "cannot create the back buffer");
+        return EXIT_FAILURE;
     }
     reset_game();
     std::srand(static_cast<unsigned int>(std::time(nullptr)));

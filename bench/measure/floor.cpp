@@ -15,15 +15,20 @@
 // library's own background thread wakes every 10 ms, so the floor already
 // takes a few percent of a core while it seems to do nothing, and at a larger
 // scale every blit moves more pixels.
-#include "start_library.h"
-
-// The game's sizes and pace, from its own headers: nothing of it is linked.
+// The game's sizes and pace, and how it starts the library, from its own
+// headers: nothing of it is linked.
 #include "platform.h"
 #include "render/frame_buffer.h"
+#include "start_library.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+constexpr char kProgram[] = "twinflip-floor";
+
+}  // namespace
 
 int main(int argc, char **argv) {
     const int scale = argc > 1 ? std::atoi(argv[1]) : 1;
@@ -31,12 +36,16 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: twinflip-floor [SCALE]   (SCALE from 1 to %d)\n", kLargestScale);
         return 2;
     }
-    start_library("twinflip-floor", scale);
+    if (const char *failed = start_library_with_window(kProgram, scale)) {
+        say_what_failed(kProgram, failed);
+        return EXIT_FAILURE;
+    }
     const int width = kScreenWidth * scale;
     const int height = kScreenHeight * scale;
     BITMAP *picture = create_bitmap(width, height);
     if (picture == nullptr) {
-        give_up("twinflip-floor", "cannot create the picture");
+        say_what_failed(kProgram, "cannot create the picture");
+        return EXIT_FAILURE;
     }
     // The game's frame with its drawing and scaling taken out: show, rest.
     // The picture stays as it was made, empty.
