@@ -467,15 +467,16 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
     // Each move as the frame made it: the game's pointer, and whether the
     // highlight stands on its cell in the picture being drawn.
     std::vector<Centre> moved;
+    std::vector<Centre> framed;
     on_sound_call = [&](const std::string &call) {
         if (call != "play change.wav once") {
             return;
         }
-        const BoardCell framed = cell_at(mx, my);
-        const Centre cell{framed.column, framed.row};
-        moved.push_back(cell);
+        const BoardCell pointer_cell = cell_at(mx, my);
+        const Centre cell{pointer_cell.column, pointer_cell.row};
+        framed.push_back(cell);
         EXPECT_EQ(pixel_at(buffer, 10 + 32 * cell.column, 10 + 32 * cell.row), (Rgb{255, 255, 0}))
-            << "no highlight on the cell of move " << moved.size();
+            << "no highlight on the cell of move " << framed.size();
     };
     long frame_pauses = 0;
     long flashes = 0;
@@ -485,6 +486,8 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
         Anchor anchor = Anchor::kFrame;
         long nth = 0;
         if (milliseconds == 150) {
+            // The move has been made and flashes: the cell it landed on.
+            moved.push_back({last_move.column, last_move.row});
             anchor = Anchor::kFlash;
             nth = ++flashes;
         } else if (milliseconds == 1500) {
@@ -519,9 +522,12 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
 
     ASSERT_EQ(next_step, row.steps.size()) << "the game never reached step " << next_step;
     ASSERT_EQ(moved.size(), row.moves.size());
+    ASSERT_EQ(framed.size(), row.moves.size());
     for (size_t i = 0; i < moved.size(); i++) {
-        EXPECT_EQ(moved[i].column, row.moves[i].column) << "move " << i + 1;
-        EXPECT_EQ(moved[i].row, row.moves[i].row) << "move " << i + 1;
+        EXPECT_EQ(moved[i], row.moves[i])
+            << "move " << i + 1 << " on " << moved[i].column << ", " << moved[i].row;
+        EXPECT_EQ(framed[i], row.moves[i])
+            << "framed for move " << i + 1 << ": " << framed[i].column << ", " << framed[i].row;
     }
 }
 
