@@ -8,6 +8,7 @@
 #include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
+#include "game/replay_input.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
