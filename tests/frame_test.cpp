@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         LatchCase{"a_tap_while_the_right_button_is_held_does_nothing", ".....L.LRrR", 6, 1},
         LatchCase{"a_tap_with_the_right_button_counts_once_the_latch_is_open", ".....L.r", 6, 1},
         LatchCase{"releasing_a_seen_press_is_not_a_tap", ".....L.L.", 6, 1}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 
 // Presses timed against what the game waits through: frame pauses, a move's
 // flash and a verdict's rest. The test's clock runs only in those pauses, so
@@ -275,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {press(Anchor::kFrame, 2, 10), {Anchor::kFrame, 3, 10, Action::kUnreported, 0},
                       {Anchor::kFrame, 4, 10, Action::kReport, 0}},
                      2}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 // clang-format on
 
 class Frame : public HeadlessGame {};
@@ -386,6 +387,40 @@ TEST_F(Move, LandsOnTheHighlightedCellWhereverTheMouseGoesAfterwards) {
     EXPECT_EQ(movleft, 4);
 }
 
+TEST_F(Move, APressOffTheBoardOrOnABorderMovesOnTheCellThePointerFrames) {
+    const struct {
+        const char *name;
+        int x, y;
+        Centre cell;
+    } presses[] = {
+        {"on the closing border line", 10 + 32 * 6, 100, {5, 2}},
+        {"far off below and right", 639, 479, {5, 5}},
+        {"before the board", 0, 9, {0, 0}},
+        {"on the border shared by two cells", 42, 74, {1, 2}},
+        {"on the last pixel of the board", 10 + 32 * 6 - 1, 10 + 32 * 6 - 1, {5, 5}},
+    };
+    movleft = 10;
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.name);
+        std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before_[0][0]);
+        // The picture drawn before the move: the highlight on the cell (its
+        // top right corner, clear of the glyph).
+        Rgb framed_corner{};
+        on_sound_call = [&](const std::string &call) {
+            if (call == "play change.wav once") {
+                framed_corner = pixel_at(buffer, 42 + 32 * press.cell.column, 10 + 32 * press.cell.row);
+            }
+        };
+        move_mouse(press.x, press.y);
+        hold_buttons(1);
+        ASSERT_TRUE(run_frames(1));
+        expect_block_flipped(press.cell.column, press.cell.row);
+        EXPECT_EQ(framed_corner, kYellow);
+        hold_buttons(0);
+        ASSERT_TRUE(run_frames(1));
+    }
+}
+
 // Presses at different places, timed against what the game waits through:
 // every move must land, and the pointer and highlight stand, where its press
 // was made, whatever the pointer did after it.
@@ -432,14 +467,16 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
     // Each move as the frame made it: the game's pointer, and whether the
     // highlight stands on its cell in the picture being drawn.
     std::vector<Centre> moved;
+    std::vector<Centre> framed;
     on_sound_call = [&](const std::string &call) {
         if (call != "play change.wav once") {
             return;
         }
-        const Centre cell{cell_at(mx), cell_at(my)};
-        moved.push_back(cell);
+        const BoardCell pointer_cell = cell_at(mx, my);
+        const Centre cell{pointer_cell.column, pointer_cell.row};
+        framed.push_back(cell);
         EXPECT_EQ(pixel_at(buffer, 10 + 32 * cell.column, 10 + 32 * cell.row), (Rgb{255, 255, 0}))
-            << "no highlight on the cell of move " << moved.size();
+            << "no highlight on the cell of move " << framed.size();
     };
     long frame_pauses = 0;
     long flashes = 0;
@@ -449,6 +486,8 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
         Anchor anchor = Anchor::kFrame;
         long nth = 0;
         if (milliseconds == 150) {
+            // The move has been made and flashes: the cell it landed on.
+            moved.push_back({last_move.column, last_move.row});
             anchor = Anchor::kFlash;
             nth = ++flashes;
         } else if (milliseconds == 1500) {
@@ -483,9 +522,12 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
 
     ASSERT_EQ(next_step, row.steps.size()) << "the game never reached step " << next_step;
     ASSERT_EQ(moved.size(), row.moves.size());
+    ASSERT_EQ(framed.size(), row.moves.size());
     for (size_t i = 0; i < moved.size(); i++) {
-        EXPECT_EQ(moved[i].column, row.moves[i].column) << "move " << i + 1;
-        EXPECT_EQ(moved[i].row, row.moves[i].row) << "move " << i + 1;
+        EXPECT_EQ(moved[i], row.moves[i])
+            << "move " << i + 1 << " on " << moved[i].column << ", " << moved[i].row;
+        EXPECT_EQ(framed[i], row.moves[i])
+            << "framed for move " << i + 1 << ": " << framed[i].column << ", " << framed[i].row;
     }
 }
 
@@ -519,24 +561,65 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"a_held_button_moves_no_more_and_the_next_press_lands_where_made", 4,
                   {step(Anchor::kFrame, 1, 'p', kA), step(Anchor::kFrame, 2, 'm', kB),
                    step(Anchor::kFrame, 3, 'u', kB), tap(Anchor::kFrame, 4, kC)}, {kA, kC}}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &case_info) { return std::string(case_info.param.name); });
 // clang-format on
 
-struct CellCase {
-    int position;
-    int cell;
+// A place on one axis, around the edges of the board and of its cells, as
+// a function of the board size n: at a_n * n + b, in cell c_n * n + d.
+struct EdgeCase {
+    const char *name;
+    int a_n, b;
+    int c_n, d;
+    bool on_board;
 };
-void PrintTo(const CellCase &c, std::ostream *out) {
-    *out << "position " << c.position << " in cell " << c.cell;
+
+void PrintTo(const EdgeCase &edge, std::ostream *out) { *out << edge.name; }
+
+// Every board size the game deals, and each edge on each axis.
+class CellAt : public HeadlessGame, public ::testing::WithParamInterface<std::tuple<int, EdgeCase>> {};
+
+TEST_P(CellAt, TurnsAPlaceIntoTheCellItFallsOnOrTheNearest) {
+    const int n = std::get<0>(GetParam());
+    const EdgeCase &edge = std::get<1>(GetParam());
+    NumCas = static_cast<int8_t>(n);
+    const int position = edge.a_n * n + edge.b;
+    const int cell = edge.c_n * n + edge.d;
+    // The other axis inside cell 1, so a column and a row cannot trade places.
+    const BoardCell column = cell_at(position, 50);
+    EXPECT_EQ(column.column, cell);
+    EXPECT_EQ(column.row, 1);
+    EXPECT_EQ(column.on_board, edge.on_board);
+    const BoardCell row = cell_at(50, position);
+    EXPECT_EQ(row.column, 1);
+    EXPECT_EQ(row.row, cell);
+    EXPECT_EQ(row.on_board, edge.on_board);
+    // The pointer is held where that cell is, and a press there moves on it.
+    EXPECT_EQ(cell_at(held_on_board(position), 50).column, cell);
+    EXPECT_TRUE(cell_at(held_on_board(position), held_on_board(position)).on_board);
 }
 
-class CellAt : public ::testing::TestWithParam<CellCase> {};
-
-TEST_P(CellAt, DividesTheBoardInto32PixelSteps) { EXPECT_EQ(cell_at(GetParam().position), GetParam().cell); }
-
-INSTANTIATE_TEST_SUITE_P(Positions, CellAt,
-                         ::testing::Values(CellCase{0, 0}, CellCase{9, 0}, CellCase{10, 0}, CellCase{41, 0},
-                                           CellCase{42, 1}, CellCase{73, 1}, CellCase{74, 2},
-                                           CellCase{137, 3}, CellCase{265, 7}, CellCase{266, 8}));
+// Cells are 33 pixels wide with a border line shared by two neighbours, which
+// counts to the one right of it or below it; the board's closing border line
+// belongs to no cell.
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CellAt,
+    ::testing::Combine(::testing::Values(4, 5, 6, 7, 8),
+                       ::testing::Values(EdgeCase{"far_off_before_the_board", 0, -300, 0, 0, false},
+                                         EdgeCase{"first_pixel_of_the_picture", 0, 0, 0, 0, false},
+                                         EdgeCase{"last_pixel_before_the_board", 0, 9, 0, 0, false},
+                                         EdgeCase{"first_pixel_of_the_first_cell", 0, 10, 0, 0, true},
+                                         EdgeCase{"middle_of_the_first_cell", 0, 26, 0, 0, true},
+                                         EdgeCase{"last_pixel_of_the_first_cell", 0, 41, 0, 0, true},
+                                         EdgeCase{"border_shared_by_the_first_two_cells", 0, 42, 0, 1, true},
+                                         EdgeCase{"last_pixel_of_the_second_cell", 0, 73, 0, 1, true},
+                                         EdgeCase{"border_before_the_last_cell", 32, -22, 1, -1, true},
+                                         EdgeCase{"last_pixel_of_the_last_cell", 32, 9, 1, -1, true},
+                                         EdgeCase{"closing_border_line", 32, 10, 1, -1, false},
+                                         EdgeCase{"first_pixel_past_the_board", 32, 11, 1, -1, false},
+                                         EdgeCase{"last_pixel_of_the_picture", 0, 639, 1, -1, false})),
+    [](const auto &case_info) {
+        return "size_" + std::to_string(std::get<0>(case_info.param)) + "_" +
+               std::get<1>(case_info.param).name;
+    });
 
 }  // namespace

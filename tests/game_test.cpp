@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Players, WholeGame,
                                            GameCase{"failing_every_level", Strategy::kFailAll, 8},
                                            GameCase{"failing_every_third_level", Strategy::kFailEveryThird,
                                                     9}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 class Levels : public HeadlessGame {
 protected:

@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Mice, PointerPosition,
                                            PositionCase{"column_1_first_x", 4, 42, 100, 42, 100, 1, 2},
                                            PositionCase{"row_0_last_y", 8, 200, 41, 200, 41, 5, 0},
                                            PositionCase{"row_1_first_y", 8, 200, 42, 200, 42, 5, 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &case_info) { return std::string(case_info.param.name); });
 
 class Pointer : public HeadlessGame {};
 

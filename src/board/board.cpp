@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// board.cpp -- the grids, the move rule and the comparison.
+// board.cpp -- the grids, the cell under a place, the move rule and the
+// comparison.
 #include "board/board.h"
 
 #include "platform.h"
@@ -28,6 +29,24 @@ void igualar() {
             juego[column][row] = level[column][row];
         }
     }
+}
+
+int32_t held_on_board(int32_t position) {
+    const int32_t last = kCellPitch * NumCas + 9;
+    if (position < kBoardOrigin) {
+        position = kBoardOrigin;
+    }
+    if (position >= last) {
+        position = last;
+    }
+    return position;
+}
+
+BoardCell cell_at(int32_t x, int32_t y) {
+    const int32_t held_x = held_on_board(x);
+    const int32_t held_y = held_on_board(y);
+    return {(held_x - kBoardOrigin) / kCellPitch, (held_y - kBoardOrigin) / kCellPitch,
+            held_x == x && held_y == y};
 }
 
 static bool in_active_square(int32_t column, int32_t row) {

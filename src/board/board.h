@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// board.h -- the two grids, the board size and the move that flips a 3 by 3 block.
+// board.h -- the two grids, the board size, the cell a place in the picture
+// falls on, and the move that flips a 3 by 3 block.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,26 @@ void reset_board();
 
 // Copies every cell of the target into the play grid.
 void igualar();
+
+// The play board's nearest coordinate to a position in the picture, x or
+// y alike: from the board's first pixel to the last one before its closing
+// border line, 10 to 32 * NumCas + 9. The game's pointer is held there.
+int32_t held_on_board(int32_t position);
+
+// A cell of the play board, and whether the place it was found from lies on
+// the board or was held onto it.
+struct BoardCell {
+    int32_t column;
+    int32_t row;
+    bool on_board;
+};
+
+// The cell of the play board that a place in the picture's pixels falls on,
+// once held on the board: whole 32-pixel steps from the board's first pixel,
+// a border line shared by two cells counting to the cell right of it or below
+// it. A place off the board falls on the nearest cell, where the pointer
+// stands. The pointer frames this cell, and a press made there moves on it.
+BoardCell cell_at(int32_t x, int32_t y);
 
 // The move: flips the cell (column, row) and its neighbours, clipped to the
 // active square. Redraws the playfield first; with ongame 1 it also flashes

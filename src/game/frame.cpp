@@ -8,6 +8,7 @@
 #include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
+#include "game/replay_input.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
@@ -16,6 +17,7 @@
 
 int32_t playing;
 int32_t counter;
+BoardCell last_move;
 
 namespace {
 
@@ -34,8 +36,8 @@ void title_frame() {
 }
 
 // `move`: whether this frame takes a press, asked before the pointer was
-// drawn.
-void play_frame(bool move) {
+// drawn; (press_x, press_y): where in the picture it was made.
+void play_frame(bool move, int32_t press_x, int32_t press_y) {
     ongame = 1;
     if (timer > 0) {
         timer--;
@@ -44,9 +46,10 @@ void play_frame(bool move) {
         return;
     }
     play_click();
-    // The cell this frame highlighted, where the press was made: the mouse
-    // may have moved since.
-    vuelta(cell_at(mx), cell_at(my));
+    // The cell of the place the press was made, which this frame's pointer
+    // framed: the mouse may have moved since.
+    last_move = cell_at(press_x, press_y);
+    vuelta(last_move.column, last_move.row);
     movleft--;
     if (movleft == 0) {
         judge_level();
@@ -65,12 +68,14 @@ void reset_game() {
     reset_pointer();
     reset_sound();
     reset_input();
+    reset_replay_input();
     reset_ending();
     reset_history();
     // Whatever the screen shows now, the first picture goes out whole.
     forget_presented_picture();
     playing = 0;
     counter = 0;
+    last_move = BoardCell{};
 }
 
 void pass_idle_frames(uint32_t frames) {
@@ -96,7 +101,9 @@ bool run_frame() {
     open_latch_when_idle();
     // Which press this frame takes settles where the pointer is: a move is
     // made, and shown, where its press was made.
-    const bool move = playing == 1 && take_move_click();
+    int32_t press_x = 0;
+    int32_t press_y = 0;
+    const bool move = playing == 1 && take_move_click(press_x, press_y);
 
     clear_bitmap(buffer);
     create_table();
@@ -105,7 +112,7 @@ bool run_frame() {
     if (playing == 0) {
         title_frame();
     } else {
-        play_frame(move);
+        play_frame(move, press_x, press_y);
     }
     if (all_levels_played()) {
         closing_screen();

@@ -3,10 +3,16 @@
 // then play, one move per fresh left click.
 #pragma once
 
+#include "board/board.h"
+
 #include <cstdint>
 
 extern int32_t playing;  // 0 on the title screen, 1 from the first level on
 extern int32_t counter;  // title frames shown, the first counting 1
+// The cell the latest move landed on, as its press's place gave it; column
+// and row 0 before the first. Written only by the frame, for whoever tells
+// the game's story move by move.
+extern BoardCell last_move;
 
 // Gives every part of the game its start values: the title screen over empty
 // 4 by 4 boards, nothing scored, no sound loaded, the latch closed. Start-up

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 // input.cpp -- left presses counted as the library reports them, the click
-// latch, Esc, the close button and the pointer; a replay in their place, and
-// a recording of whichever it was.
+// latch, Esc, the close button and the pointer, or a replay's answers in
+// their place; every answer handed on to be recorded.
 #include "game/input.h"
 
-#include "game/replay.h"
 #include "render/frame_buffer.h"
 
 #include <allegro.h>
@@ -80,7 +79,7 @@ uint32_t esc_presses_seen;
 
 // The game's looks at the player so far, one a frame and one a wait of the
 // closing screen: the one being answered is look_number - 1. Replays and
-// recordings count in them. Only next_look moves it on.
+// recordings count in them. Only next_look and pass_looks move it on.
 uint32_t look_number;
 
 uint32_t this_look() { return look_number - 1; }
@@ -96,102 +95,11 @@ bool pressed_this_look;
 int32_t pressed_x;
 int32_t pressed_y;
 
-// The files the game is recorded into (the one the player named, and the
-// one kept in the player's history), and the pointer as last written.
-constexpr int kMostRecordings = 2;
-FILE *recordings[kMostRecordings];
-bool recording_broken[kMostRecordings];
-int recording_count;
-int32_t recorded_x;
-int32_t recorded_y;
-
-void record_at(uint32_t look, ReplayEvent::Kind kind, int32_t x = 0, int32_t y = 0) {
-    if (recording_count == 0) {
-        return;
-    }
-    const std::string line = replay_line({kind, look, x, y});
-    for (int i = 0; i < recording_count; i++) {
-        if (std::fputs(line.c_str(), recordings[i]) < 0) {
-            recording_broken[i] = true;
-        }
-    }
-}
-
-void record(ReplayEvent::Kind kind) { record_at(this_look(), kind); }
-
-// The pointer goes into the recording only when it has moved.
-void record_pointer(uint32_t look, int32_t x, int32_t y) {
-    if (x != recorded_x || y != recorded_y) {
-        record_at(look, ReplayEvent::kPointer, x, y);
-        recorded_x = x;
-        recorded_y = y;
-    }
-}
-
-void flush_recordings() {
-    for (int i = 0; i < recording_count; i++) {
-        if (std::fflush(recordings[i]) != 0) {
-            recording_broken[i] = true;
-        }
-    }
-}
-
-// The replay played in the mouse's place, if any: its next event, where it and the game
-// first parted (if they did), and the pointer as it last placed it.
-const Replay *replay;
-size_t next_event;
-bool replay_parted;
-uint32_t parting_look;
-int32_t replayed_x;
-int32_t replayed_y;
-
-// Where the replay and the game parted, if they had not yet.
-void part_at(uint32_t look) {
-    if (!replay_parted) {
-        replay_parted = true;
-        parting_look = look;
-    }
-}
-
-// The replay's event of this kind at this look, taken if it is there. An
-// event for a look that has gone by was never asked for: the replay and the
-// game have parted, and it is passed over.
-bool take_replayed(ReplayEvent::Kind kind, ReplayEvent *taken = nullptr) {
-    while (next_event < replay->events.size() && replay->events[next_event].look < this_look()) {
-        part_at(replay->events[next_event].look);
-        next_event++;
-    }
-    if (next_event == replay->events.size()) {
-        return false;
-    }
-    const ReplayEvent &event = replay->events[next_event];
-    if (event.look != this_look() || event.kind != kind) {
-        return false;
-    }
-    if (taken != nullptr) {
-        *taken = event;
-    }
-    next_event++;
-    return true;
-}
-
-// The replay's pointer at this look, if it moved there.
-void take_replayed_pointer() {
-    ReplayEvent moved{};
-    if (take_replayed(ReplayEvent::kPointer, &moved)) {
-        replayed_x = moved.x;
-        replayed_y = moved.y;
-    }
-}
-
-// A click of the replay's: used as a click of the mouse would be.
-bool take_replayed_click() {
-    if (!take_replayed(ReplayEvent::kClick)) {
-        return false;
-    }
+// A click the title or a move takes, from the mouse or the replay: it closes
+// the latch and goes into the recording.
+void use_click() {
     mouseclic = 1;
-    record(ReplayEvent::kClick);
-    return true;
+    record_click(this_look());
 }
 
 }  // namespace
@@ -214,85 +122,11 @@ void reset_input() {
     pressed_this_look = false;
     pressed_x = 0;
     pressed_y = 0;
-    replay = nullptr;
-    next_event = 0;
-    replay_parted = false;
-    parting_look = 0;
-    replayed_x = 0;
-    replayed_y = 0;
-    recording_count = 0;
-    recorded_x = -1;  // nowhere, so the first pointer is written
-    recorded_y = -1;
-}
-
-void replay_input(const Replay &played) {
-    replay = &played;
-    next_event = 0;
-}
-
-bool replay_kept_pace(uint32_t &look) {
-    // Events the game never came to ask for part it from the replay too.
-    if (replay != nullptr && next_event < replay->events.size()) {
-        part_at(replay->events[next_event].look);
-    }
-    look = parting_look;
-    return !replay_parted;
-}
-
-uint32_t replayed_looks_without_a_click() {
-    if (replay == nullptr) {
-        return 0;
-    }
-    // Up to the next click or quit; after the last event the replay is over
-    // at the next look, so the looks up to the last event's are idle too.
-    uint32_t end = look_number;
-    for (size_t i = next_event; i < replay->events.size(); i++) {
-        const ReplayEvent &event = replay->events[i];
-        if (event.kind != ReplayEvent::kPointer || event.look < look_number) {
-            return event.look > look_number ? event.look - look_number : 0;
-        }
-        end = event.look + 1;
-    }
-    return end - look_number;
-}
-
-void pass_replayed_looks(uint32_t looks) {
-    const uint32_t end = look_number + looks;
-    while (next_event < replay->events.size() && replay->events[next_event].look < end) {
-        const ReplayEvent &event = replay->events[next_event++];
-        replayed_x = event.x;
-        replayed_y = event.y;
-        record_pointer(event.look, event.x, event.y);
-    }
-    look_number = end;
 }
 
 uint32_t looks_taken() { return look_number; }
 
-bool record_input(FILE *file, uint32_t seed) {
-    if (recording_count == kMostRecordings || std::fputs(replay_header(seed).c_str(), file) < 0 ||
-        std::fflush(file) != 0) {
-        return false;
-    }
-    recordings[recording_count] = file;
-    recording_broken[recording_count] = false;
-    recording_count++;
-    return true;
-}
-
-bool finish_recording(FILE *file) {
-    bool whole = true;
-    for (int i = 0; i < recording_count; i++) {
-        if (recordings[i] == file) {
-            whole = !recording_broken[i];
-            recording_count--;
-            recordings[i] = recordings[recording_count];
-            recording_broken[i] = recording_broken[recording_count];
-            break;
-        }
-    }
-    return std::fclose(file) == 0 && whole;
-}
+void pass_looks(uint32_t looks) { look_number += looks; }
 
 void note_mouse_event(int flags) {
     // mouse_b, mouse_x and mouse_y already hold this event's buttons and
@@ -333,14 +167,9 @@ void next_look() {
     esc_presses_seen = esc_now;
     leaving = key[KEY_ESC] || esc_pressed || close_button_pressed;
     player_leaving = leaving;
-    if (replay != nullptr) {
-        // A replay whose events are all played has nothing more to show, and
-        // one that has parted from the game shows nothing true any more.
-        leaving = leaving || take_replayed(ReplayEvent::kQuit) || next_event == replay->events.size() ||
-                  replay_parted;
-    }
+    leaving = leaving || (replay_playing() && replay_leaves(this_look()));
     if (leaving) {
-        record(ReplayEvent::kQuit);
+        record_quit(this_look());
         flush_recordings();
     }
 }
@@ -349,13 +178,9 @@ bool quit_requested() { return leaving; }
 
 bool player_asked_to_leave() { return player_leaving; }
 
-void stop_replay_input() { replay = nullptr; }
-
 void read_pointer(int32_t &x, int32_t &y) {
-    if (replay != nullptr) {
-        take_replayed_pointer();
-        x = replayed_x;
-        y = replayed_y;
+    if (replay_playing()) {
+        replayed_pointer(this_look(), x, y);
     } else if (pressed_this_look) {
         x = pressed_x;
         y = pressed_y;
@@ -379,28 +204,33 @@ void open_latch_when_idle() {
 }
 
 bool take_start_click(bool may_start) {
-    if (replay != nullptr) {
-        return may_start && take_replayed_click();
+    bool start;
+    if (replay_playing()) {
+        start = may_start && take_replayed_click(this_look());
+    } else {
+        const MouseReport now = read_report();
+        const bool pressed = now.lone_presses != lone_presses_used ||
+                             now.accompanied_presses != accompanied_presses_used || now.left_held;
+        use_every_press(now);
+        start = pressed && mouseclic == 0 && may_start;
     }
-    const MouseReport now = read_report();
-    const bool pressed = now.lone_presses != lone_presses_used ||
-                         now.accompanied_presses != accompanied_presses_used || now.left_held;
-    use_every_press(now);
-    if (pressed && mouseclic == 0 && may_start) {
-        mouseclic = 1;
-        record(ReplayEvent::kClick);
-        return true;
+    if (start) {
+        use_click();
     }
-    return false;
+    return start;
 }
 
-bool take_move_click() {
-    if (replay != nullptr) {
+bool take_move_click(int32_t &x, int32_t &y) {
+    if (replay_playing()) {
         // The replay's click lands where its pointer is at this look, which
         // comes before the click.
-        take_replayed_pointer();
-        record_pointer(this_look(), replayed_x, replayed_y);
-        return take_replayed_click();
+        replayed_pointer(this_look(), x, y);
+        record_pointer(this_look(), x, y);
+        if (!take_replayed_click(this_look())) {
+            return false;
+        }
+        use_click();
+        return true;
     }
     const MouseReport now = read_report();
     // A held button moves where the pointer is now.
@@ -418,16 +248,18 @@ bool take_move_click() {
     }
     // A press begun beside another button is looked at once, like a held one.
     accompanied_presses_used = now.accompanied_presses;
-    if (move) {
-        mouseclic = 1;
-        pressed_this_look = true;
-        pressed_x = picture_position(place.x, kScreenWidth);
-        pressed_y = picture_position(place.y, kScreenHeight);
-        // The place before the click, as a replay reads them.
-        record_pointer(this_look(), pressed_x, pressed_y);
-        record(ReplayEvent::kClick);
+    if (!move) {
+        return false;
     }
-    return move;
+    pressed_this_look = true;
+    pressed_x = picture_position(place.x, kScreenWidth);
+    pressed_y = picture_position(place.y, kScreenHeight);
+    x = pressed_x;
+    y = pressed_y;
+    // The place before the click, as a replay reads them.
+    record_pointer(this_look(), pressed_x, pressed_y);
+    use_click();
+    return true;
 }
 
 void forget_presses() {

@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: MIT
 // input.h -- everything the player tells the game: the pointer, left presses
 // as the library reports them, the click latch, Esc and the window's close
-// button; or all of it played back from a replay, and written to one. The
-// frame, the pointer step, the verdict and the closing screen ask here;
-// nothing else keeps input state.
+// button. The frame, the pointer step, the verdict and the closing screen ask
+// here, and only here: while a replay plays (game/replay_input.h) the answers
+// come from it in the mouse's place, and every answer is recorded.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-struct Replay;
+// A replay to play in the mouse's place, and the files every answer is
+// recorded into, are handed over through game/replay_input.h, which comes
+// with this header.
+#include "game/replay_input.h"
 
 // The click latch: 1 (closed) once a press has been used, at start-up, at the
 // title start and after each level; 0 (open) from a frame that sees no mouse
@@ -18,42 +20,15 @@ struct Replay;
 extern int32_t mouseclic;
 
 // Start values: no press reported, the latch closed, nobody asking to leave,
-// the player's input coming from the mouse, nothing recorded.
+// no look taken yet.
 void reset_input();
-
-// From now on the player's input comes from the replay, which the caller
-// keeps until the game is over: the pointer and the clicks at the looks it
-// names, and a quit at its quit, once its events are all played, or as soon
-// as it has parted from the game. The mouse is ignored; Esc and the close
-// button still end the game.
-void replay_input(const Replay &replay);
-
-// Whether every event of the replay came at a look that asked for it, and
-// if not, the first look where the replay and the game parted.
-bool replay_kept_pace(uint32_t &parting_look);
-
-// For a replay: how many looks from the next one on hold no click and no
-// quit, only pointer moves, and so may be passed over at once. 0 without a
-// replay.
-uint32_t replayed_looks_without_a_click();
-
-// Passes over that many looks of the replay at once: the pointer where the
-// replay leaves it, each move of it recorded as the looks would have.
-void pass_replayed_looks(uint32_t looks);
 
 // How many looks the game has taken so far: the number the next one gets.
 uint32_t looks_taken();
 
-// From now on every look's input is written to the file too, after a header
-// with the seed: a replay of this game. Up to two files, the same lines in
-// each. Lines go out as they come and the files are flushed at each level's
-// end and at the quit, so a game cut short keeps what was played. False, and
-// the file not recorded into, if the header cannot be written.
-bool record_input(FILE *file, uint32_t seed);
-
-// Records into the file no more and closes it. False when some of what was
-// recorded never reached it: the replay will not play whole.
-bool finish_recording(FILE *file);
+// Passes over that many looks at once, as a replay's stretch without a
+// click is passed over: only the count of looks moves on.
+void pass_looks(uint32_t looks);
 
 // The library's mouse callback. It runs on the library's input thread and
 // counts every left press as it begins, so that none is lost between two
@@ -84,10 +59,6 @@ bool quit_requested();
 // at the last look.
 bool player_asked_to_leave();
 
-// For a replay shown to its end: from now on it says nothing more, and only
-// the player ends the game, as on the closing screen of a game played.
-void stop_replay_input();
-
 // The pointer's position in the picture this look: where the press this
 // look's move takes was made, or else where the system pointer last was
 // inside the window; or where the replay puts it. The game never moves the
@@ -105,13 +76,14 @@ void open_latch_when_idle();
 bool take_start_click(bool may_start);
 
 // The play click test, asked before the pointer is read: true when this
-// frame makes a move, and then the latch is closed and this look's pointer is
-// where the press was made (where the pointer is, for a held button). Every
-// left press begun on its own makes one move, the oldest first, one a frame,
-// even when it began while the last move flashed and whether or not it is
-// still held. A press begun while another button was held, or a held button,
-// moves only through an open latch.
-bool take_move_click();
+// frame makes a move, and then the latch is closed and x and y, in the
+// picture's pixels, are where its press was made (where the pointer is, for
+// a held button), which is also this look's pointer. Every left press begun
+// on its own makes one move, the oldest first, one a frame, even when it
+// began while the last move flashed and whether or not it is still held. A
+// press begun while another button was held, or a held button, moves only
+// through an open latch.
+bool take_move_click(int32_t &x, int32_t &y);
 
 // After a level's last move: closes the latch and drops every press begun so
 // far, so neither the last move's press nor any click on the verdict spends

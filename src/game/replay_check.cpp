@@ -88,7 +88,7 @@ void note_frame(uint32_t look, const Before &before, ReplayCheck &check) {
         check.clicks.push_back({look, true, 0, 0});
     } else if (before.playing != 0 && (nivel != before.nivel || movleft < before.movleft)) {
         // The move landed on the cell this frame framed.
-        check.clicks.push_back({look, false, cell_at(mx), cell_at(my)});
+        check.clicks.push_back({look, false, last_move.column, last_move.row});
     }
     if (nivel != before.nivel) {
         // The last move of a level, its verdict and the next set-up all

@@ -16,21 +16,6 @@ void reset_pointer() {
     my = 0;
 }
 
-// Keeps a coordinate between the first pixel of the play board and the last
-// one before its closing border line.
-static int32_t clamp_to_board(int32_t position) {
-    const int32_t last = kCellPitch * NumCas + 9;
-    if (position < kBoardOrigin) {
-        position = kBoardOrigin;
-    }
-    if (position >= last) {
-        position = last;
-    }
-    return position;
-}
-
-int32_t cell_at(int32_t position) { return (position - kBoardOrigin) / kCellPitch; }
-
 static void draw_highlight(int32_t column, int32_t row) {
     const int left = kCellPitch * column + kBoardOrigin;
     const int top = kCellPitch * row + kBoardOrigin;
@@ -54,9 +39,11 @@ void dibujar_cursor() {
     read_pointer(x, y);
     // Only our copy is held on the board: the system pointer goes wherever
     // the player takes it, and ours waits at the board's nearest point.
-    mx = clamp_to_board(x);
-    my = clamp_to_board(y);
+    mx = held_on_board(x);
+    my = held_on_board(y);
 
-    draw_highlight(cell_at(mx), cell_at(my));
+    // The cell a press made at this place moves on.
+    const BoardCell cell = cell_at(x, y);
+    draw_highlight(cell.column, cell.row);
     draw_glyph();
 }
