@@ -398,6 +398,20 @@ TEST_P(KeptReplays, SummariseEveryLevelPlayedWithPointsThatAddUpToTheScore) {
     EXPECT_EQ(totals.count("quick_first_moves"), 1u);
 }
 
+// What an organiser reads of each kept replay, byte for byte as the summary
+// beside it was first written: the meter of every verdict, the play time at
+// the game's pace, the counts of pointer moves and quick first moves.
+TEST_P(KeptReplays, SummariseAsTheSummaryKeptBesideThem) {
+    const Replay replay = read();
+    ReplayCheck check;
+    ASSERT_TRUE(check_replay(replay, check));
+    const std::string file = GetParam().file;
+    std::ifstream kept(kReplayFolder + file.substr(0, file.find('.')) + ".summary", std::ios::binary);
+    ASSERT_TRUE(kept.is_open()) << "no summary is kept beside " << file;
+    const std::string expected{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(replay_summary(replay, check), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays()), [](const auto &instance) {
     return instance.param.file.substr(0, instance.param.file.find('.'));
 });
