@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+// The line of the file (counted from 1) that holds the replay's event at
+// this look of this kind, or 0 when there is none.
 int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind) {
     // Events come in the order of their looks; the header takes two lines.
     const auto first =
@@ -21,8 +25,6 @@ int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind) {
     }
     return 0;
 }
-
-namespace {
 
 std::string line_text(int line) { return "line " + std::to_string(line); }
 

@@ -7,12 +7,7 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 
-#include <cstdint>
 #include <string>
-
-// The line of the file (counted from 1) that holds the replay's event at
-// this look of this kind, or 0 when there is none.
-int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind);
 
 // Why a replay that parted from the game is refused, in plain words naming
 // its line: a click where the game takes none, or lines after the closing
