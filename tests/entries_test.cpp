@@ -114,7 +114,7 @@ TEST_P(Fingerprint, OfTheSameGameIsTheSame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, Fingerprint, ::testing::ValuesIn(kSameGame),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &instance) { return std::string(instance.param.name); });
 
 class OtherFingerprint : public HeadlessGame, public ::testing::WithParamInterface<Edit> {};
 
@@ -128,7 +128,7 @@ TEST_P(OtherFingerprint, OfAnotherGameDiffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, OtherFingerprint, ::testing::ValuesIn(kAnotherGame),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &instance) { return std::string(instance.param.name); });
 
 // A game made by hand: the title's click at look 5, then `moves` moves, the
 // first of each level `first_move` looks after the level shows and the rest

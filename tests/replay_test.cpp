@@ -12,6 +12,7 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay_check.h"
+#include "game/replay_report.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "render/pointer.h"
@@ -281,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordedGame{"tapping_between_frames", Style::kTaps, 25},
                       RecordedGame{"tapping_each_level_in_one_burst", Style::kBursts, 27},
                       RecordedGame{"leaving_with_esc_at_level_60", Style::kQuitMidGame, 26}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &instance) { return std::string(instance.param.name); });
 
 // A replay kept from an earlier version, and what that version made of it,
 // as tests/replays/outcomes.tsv has them.
@@ -397,8 +398,22 @@ TEST_P(KeptReplays, SummariseEveryLevelPlayedWithPointsThatAddUpToTheScore) {
     EXPECT_EQ(totals.count("quick_first_moves"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays()), [](const auto &info) {
-    return info.param.file.substr(0, info.param.file.find('.'));
+// What an organiser reads of each kept replay, byte for byte as the summary
+// beside it was first written: the meter of every verdict, the play time at
+// the game's pace, the counts of pointer moves and quick first moves.
+TEST_P(KeptReplays, SummariseAsTheSummaryKeptBesideThem) {
+    const Replay replay = read();
+    ReplayCheck check;
+    ASSERT_TRUE(check_replay(replay, check));
+    const std::string file = GetParam().file;
+    std::ifstream kept(kReplayFolder + file.substr(0, file.find('.')) + ".summary", std::ios::binary);
+    ASSERT_TRUE(kept.is_open()) << "no summary is kept beside " << file;
+    const std::string expected{std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(replay_summary(replay, check), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays()), [](const auto &instance) {
+    return instance.param.file.substr(0, instance.param.file.find('.'));
 });
 
 TEST(KeptReplayTable, NamesEveryReplayKept) { EXPECT_EQ(kept_replays().size(), 4u); }
@@ -478,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(
         IdleCase{"on_the_closing_screen", [](Replay &r) { r.events.back().look += 100000; }},
         IdleCase{"a_click_at_the_look_after_a_levels_last_move", [](Replay &r) { click_after_level(r, 4); }},
         IdleCase{"the_replay_ending_without_a_quit", [](Replay &r) { r.events.resize(r.events.size() / 2); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &instance) { return std::string(instance.param.name); });
 // clang-format on
 
 // The first two lines of a replay of this version: the games played for their
@@ -638,7 +653,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"no_line_feed_after_the_last_line", kStart + "9 quit",
                     "line 4 has no line feed at its end, as every line twinflip writes has"},
         HostileCase{"no_line_feed_after_the_seed", "twinflip-replay 1 1.0\nseed 7", "line 2 has no line feed"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &instance) { return std::string(instance.param.name); });
 // clang-format on
 
 // A file only a newer twinflip reads is told apart from one no twinflip

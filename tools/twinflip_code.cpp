@@ -20,6 +20,7 @@
 #include "game/entries.h"
 #include "game/replay.h"
 #include "game/replay_check.h"
+#include "game/replay_report.h"
 
 #include <cerrno>
 #include <cstdio>

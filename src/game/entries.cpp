@@ -4,6 +4,7 @@
 #include "game/entries.h"
 
 #include "game/competition_code.h"
+#include "game/replay_report.h"
 #include "game/text.h"
 #include "render/playfield.h"
 

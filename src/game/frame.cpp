@@ -123,3 +123,7 @@ bool run_frame() {
     game_rest(kFramePause);
     return true;
 }
+
+uint64_t time_at_pace_ms(uint64_t looks, uint64_t moves, uint64_t verdicts) {
+    return looks * kFramePause + moves * kFlashPause + verdicts * kVerdictPause;
+}

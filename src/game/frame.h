@@ -30,3 +30,8 @@ bool run_frame();
 // leave them. How a replay is checked quickly; only for looks that
 // replayed_looks_without_a_click() says are idle, before the closing screen.
 void pass_idle_frames(uint32_t frames);
+
+// How long that many looks, moves and verdicts last at the game's own pace,
+// in milliseconds: the rest after every frame, the flash of every move and
+// the pause on every verdict, with nothing drawn. A replay's play time.
+uint64_t time_at_pace_ms(uint64_t looks, uint64_t moves, uint64_t verdicts);

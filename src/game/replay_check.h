@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // replay_check.h -- a replay played through without a window, sound or
-// waits, as fast as the machine goes: how organisers check a game's code,
-// and how they see how the game was played.
+// waits, as fast as the machine goes: what the game did with it, level by
+// level and click by click, for organisers to check a game's code and see
+// how it was played (replay_report.h tells them).
 #pragma once
 
 #include "game/replay.h"
@@ -18,7 +19,7 @@ struct PlayedLevel {
     bool judged = false;    // its verdict was reached
     bool solved = false;    // ... and it was a match
     int32_t points = 0;     // what the verdict added to the score (a failure: what it took, negative)
-    int32_t meter = 0;      // the score meter when the last move was made
+    int32_t meter = 0;      // the score meter at its verdict: a solved level earns it
     uint32_t shown_at = 0;  // the look whose frame set the level up and first showed it
     std::vector<uint32_t> moves_at;  // the look of each move
 };
@@ -62,27 +63,3 @@ bool check_replay(const Replay &replay, ReplayCheck &check);
 // look, the pointer's wanderings that land no move elsewhere. (FNV-1a, 64
 // bits, over a text of those facts, a line each.)
 std::string game_fingerprint(uint32_t seed, const std::vector<TakenClick> &clicks);
-
-// The line of the file (counted from 1) that holds the replay's event at
-// this look of this kind, or 0 when there is none.
-int line_of(const Replay &replay, uint32_t look, ReplayEvent::Kind kind);
-
-// Why a replay that parted from the game is refused, in plain words naming
-// its line: a click where the game takes none, or lines after the closing
-// screen.
-std::string parting_reason(const Replay &replay, const ReplayCheck &check);
-
-// Where a replay that kept pace but never reached the closing screen ends
-// (the quit, or its last line) and during which level, and the first failed
-// level when levels failed: what to look at in a game that draws no code.
-std::string unfinished_reason(const Replay &replay, const ReplayCheck &check);
-
-// When levels failed: how many, and the first of them and the line of its
-// last move, as "; 3 of the 150 levels played failed, the first level 0 (its
-// last move at line 10)"; else nothing. Where an edited game shows first.
-std::string failed_levels(const Replay &replay, const ReplayCheck &check);
-
-// How the game was played, for an organiser to read or a spreadsheet to
-// take: a tab-separated table of the levels under one header row, then a
-// blank line and the totals, a name and a value to a line.
-std::string replay_summary(const Replay &replay, const ReplayCheck &check);

@@ -4,12 +4,11 @@
 
 #include "game/frame.h"
 #include "game/input.h"
+#include "library_without_display.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <map>
 
 std::vector<std::string> sound_calls;
@@ -74,8 +73,7 @@ int reported_buttons;
 class LibraryWithoutDisplay : public ::testing::Environment {
 public:
     void SetUp() override {
-        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
-        set_color_depth(32);
+        ASSERT_TRUE(start_library_without_display());
         buffer = create_bitmap(640, 480);
         memory_screen = create_bitmap(640, 480);
         ASSERT_NE(buffer, nullptr);
