@@ -13,6 +13,7 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay.h"
+#include "game/scores_report.h"
 #include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
