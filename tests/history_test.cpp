@@ -3,7 +3,8 @@
 // newest hundred of them, a line in scores.tsv for every finished one,
 // written whole even when two games end at once; keeping that fails says so
 // once and never stops the game nor touches what was kept before; and
-// twinflip --scores reading the list back.
+// twinflip --scores reading the list back, from the files kept in
+// tests/scores as well.
 #include "game/history.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
@@ -437,5 +438,34 @@ INSTANTIATE_TEST_SUITE_P(
                    "skipped 4 lines of"}),
     [](const auto &test) { return std::string(test.param.name); });
 // clang-format on
+
+// scores.tsv files written once by hand, each in a data folder of its own
+// under tests/scores with the --scores output expected from it: one with
+// the format line and every kind of line the reader meets, and one as the
+// game wrote them before it had a format line. Players have both; a change
+// to how the file is read or the table printed fails here.
+class KeptScores : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(KeptScores, PrintTheTableKeptWithThem) {
+    const std::string kept = std::string(TWINFLIP_TEST_SOURCE_DIR "/scores/") + GetParam();
+    const ProgramRun run = run_program(TWINFLIP_GAME, {"--scores"}, {"XDG_DATA_HOME=" + kept});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The paths printed are the test's own; the kept outputs name the folder.
+    const auto as_kept = [&](std::string text) {
+        for (size_t at; (at = text.find(kept)) != std::string::npos;) {
+            text.replace(at, kept.size(), "$XDG_DATA_HOME");
+        }
+        return text;
+    };
+    EXPECT_EQ(as_kept(run.out), file_text(kept + "/scores.out"));
+    EXPECT_EQ(as_kept(run.err), file_text(kept + "/scores.err"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptScores, ::testing::Values("format-1", "no-format-line"),
+                         [](const auto &test) {
+                             std::string name = test.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace
