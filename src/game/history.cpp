@@ -39,6 +39,7 @@ int64_t replay_order(const std::string &name) {
         return -1;
     }
     const std::string rest = name.substr(stamp.size(), name.size() - 7 - stamp.size());
+    // The suffix: a plain number of at most four digits, from 1.
     uint32_t suffix = 1;
     if (!rest.empty() &&
         (rest[0] != '-' || read_plain_number(rest.substr(1), 9999, suffix) != PlainNumber::kRead ||

@@ -47,8 +47,8 @@ void keep_this_game(uint32_t seed, std::time_t started);
 
 // The game has reached its closing screen: appends its line to scores.tsv,
 // the time it finished (UTC), its score, code, failed levels and the name of
-// its replay, in one write, after its first two lines when the file is new. Nothing when
-// the game is not being kept.
+// its replay, in one write, after the format and the column names when the
+// file is new. Nothing when the game is not being kept.
 void keep_finished_game(int32_t score, const char *code, int32_t failures);
 
 // Closes the kept replay, saying on standard error if it could not be
