@@ -7,6 +7,8 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay.h"
+#include "game/scores_report.h"
+#include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
@@ -147,13 +149,13 @@ bool read_scale(const CommandLine &line) {
         scale_to_the_desktop = true;
         return true;
     }
-    const bool one_digit = std::strlen(text) == 1 && text[0] >= '1' && text[0] - '0' <= kLargestScale;
-    if (!one_digit) {
+    uint32_t scale = 0;
+    if (read_plain_number(text, kLargestScale, scale) != PlainNumber::kRead || scale == 0) {
         refuse_command_line(kProgram, "the scale is a whole number from 1 to " +
                                           std::to_string(kLargestScale) + " or 'auto', not '" + text + "'");
         return false;
     }
-    use_window_scale(text[0] - '0');
+    use_window_scale(static_cast<int>(scale));
     return true;
 }
 
@@ -168,15 +170,13 @@ bool read_speed(const CommandLine &line) {
         refuse_command_line(kProgram, "option '--speed' goes with '--replay': only a replay can go faster");
         return false;
     }
-    const size_t length = std::strlen(text);
-    const bool plain_number = length >= 1 && length <= 2 && text[0] >= '1' && text[0] <= '9' &&
-                              (length == 1 || (text[1] >= '0' && text[1] <= '9'));
-    if (!plain_number || std::atoi(text) > static_cast<int>(kFastestSpeed)) {
+    uint32_t speed = 0;
+    if (read_plain_number(text, kFastestSpeed, speed) != PlainNumber::kRead || speed == 0) {
         refuse_command_line(kProgram, "the speed is a whole number from 1 to " +
                                           std::to_string(kFastestSpeed) + ", not '" + text + "'");
         return false;
     }
-    use_game_speed(static_cast<unsigned int>(std::atoi(text)));
+    use_game_speed(speed);
     return true;
 }
 
@@ -193,15 +193,14 @@ bool open_replay_files(const CommandLine &line) {
         showing_replay = true;
     }
     if (const char *path = line.value("--record")) {
-        const int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor < 0) {
-            const int error = errno;
+        int error = 0;
+        recording = create_new_file(path, error);
+        if (recording == nullptr) {
             std::fprintf(stderr, "twinflip: cannot create the replay '%s': %s%s\n", path,
                          std::strerror(error),
                          error == EEXIST ? " (a replay is never written over a file)" : "");
             return false;
         }
-        recording = fdopen(descriptor, "w");
         recording_path = path;
     }
     return true;

@@ -3,7 +3,8 @@
 // newest hundred of them, a line in scores.tsv for every finished one,
 // written whole even when two games end at once; keeping that fails says so
 // once and never stops the game nor touches what was kept before; and
-// twinflip --scores reading the list back.
+// twinflip --scores reading the list back, from the files kept in
+// tests/scores as well.
 #include "game/history.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
@@ -110,13 +111,18 @@ TEST_F(History, AFinishedGameLeavesItsReplayAndOneLineOfScore) {
     ASSERT_TRUE(all_levels_played());
     const std::string code = drawn_code();
     ASSERT_EQ(names_in(games()), std::vector<std::string>{"2026-12-15T20-31-07Z.replay"});
-    const std::vector<std::string> lines = lines_of(file_text(scores()));
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "finished\tscore\tcode\tfailed\treplay");
+    const std::string text = file_text(scores());
+    const std::vector<std::string> lines = lines_of(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "twinflip-scores 1");
+    EXPECT_EQ(lines[1], "finished\tscore\tcode\tfailed\treplay");
     const std::string tail = "\t" + std::to_string(score) + "\t" + code + "\t0\t2026-12-15T20-31-07Z.replay";
-    ASSERT_GT(lines[1].size(), tail.size());
-    EXPECT_EQ(lines[1].substr(lines[1].size() - tail.size()), tail) << lines[1];
-    EXPECT_EQ(lines[1].size(), tail.size() + 20) << "an ISO 8601 time in UTC first: " << lines[1];
+    ASSERT_GT(lines[2].size(), tail.size());
+    EXPECT_EQ(lines[2].substr(lines[2].size() - tail.size()), tail) << lines[2];
+    EXPECT_EQ(lines[2].size(), tail.size() + 20) << "an ISO 8601 time in UTC first: " << lines[2];
+    // Each line ends in a newline, the game's own too, so the next game's
+    // line is a line of its own.
+    EXPECT_EQ(text, lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
 
     // The kept replay is the game, to the code the closing screen drew.
     const std::string replay = games() + "/2026-12-15T20-31-07Z.replay";
@@ -293,10 +299,10 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directories(root + "/data/twinflip/scores.tsv");
                   },
                   "cannot add this game to", true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 
 // Two games ending at once, in two processes, many times over: every line
-// of scores.tsv whole, the header once and first.
+// of scores.tsv whole, its format and column names once and first.
 TEST_F(History, GamesEndingAtOnceLeaveWholeLines) {
     constexpr int kEndings = 300;
     int go[2];
@@ -325,9 +331,10 @@ TEST_F(History, GamesEndingAtOnceLeaveWholeLines) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const std::vector<std::string> lines = lines_of(file_text(scores()));
-    ASSERT_EQ(lines.size(), 1u + 2 * kEndings);
-    EXPECT_EQ(lines[0], "finished\tscore\tcode\tfailed\treplay");
-    for (size_t i = 1; i < lines.size(); i++) {
+    ASSERT_EQ(lines.size(), 2u + 2 * kEndings);
+    EXPECT_EQ(lines[0], "twinflip-scores 1");
+    EXPECT_EQ(lines[1], "finished\tscore\tcode\tfailed\treplay");
+    for (size_t i = 2; i < lines.size(); i++) {
         const bool first = lines[i].find("\t1003\tcqAL2HPa8vZW\t") == 20 &&
                            lines[i].find("\t2026-12-15T20-31-07Z.replay") != std::string::npos;
         const bool second = lines[i].find("\t1004\tcqAL2HPaRvZW\t") == 20 &&
@@ -408,6 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScoresCase{"NoFileYet", std::nullopt, {"No finished game yet: a game is listed here once it reaches its closing screen."}, ""},
         ScoresCase{"AnEmptyFile", "", {"No finished game yet: a game is listed here once it reaches its closing screen."}, ""},
+        ScoresCase{"OnlyTheFirstLines", "twinflip-scores 1\n" + std::string(kHeader), {"No finished game yet: a game is listed here once it reaches its closing screen."}, ""},
         ScoresCase{"OnlyTheHeader", kHeader, {"No finished game yet: a game is listed here once it reaches its closing screen."}, ""},
         ScoresCase{"OneGame",
                    kHeader + game_line("2026-12-15T20:51:40Z", 279693, 0, "2026-12-15T20-31-07Z.replay"),
@@ -428,7 +436,36 @@ INSTANTIATE_TEST_SUITE_P(
                        "2026-12-15T20:51:40Z\t279693\n" + std::string("\xff\xfe\n"),
                    {row(1, "2026-12-15", "20:51:40", 279693, 0, "") + "/tmp/"},
                    "skipped 4 lines of"}),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &test) { return std::string(test.param.name); });
 // clang-format on
+
+// scores.tsv files written once by hand, each in a data folder of its own
+// under tests/scores with the --scores output expected from it: one with
+// the format line and every kind of line the reader meets, and one as the
+// game wrote them before it had a format line. Players have both; a change
+// to how the file is read or the table printed fails here.
+class KeptScores : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(KeptScores, PrintTheTableKeptWithThem) {
+    const std::string kept = std::string(TWINFLIP_TEST_SOURCE_DIR "/scores/") + GetParam();
+    const ProgramRun run = run_program(TWINFLIP_GAME, {"--scores"}, {"XDG_DATA_HOME=" + kept});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The paths printed are the test's own; the kept outputs name the folder.
+    const auto as_kept = [&](std::string text) {
+        for (size_t at; (at = text.find(kept)) != std::string::npos;) {
+            text.replace(at, kept.size(), "$XDG_DATA_HOME");
+        }
+        return text;
+    };
+    EXPECT_EQ(as_kept(run.out), file_text(kept + "/scores.out"));
+    EXPECT_EQ(as_kept(run.err), file_text(kept + "/scores.err"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KeptScores, ::testing::Values("format-1", "no-format-line"),
+                         [](const auto &test) {
+                             std::string name = test.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: MIT
 // history.cpp -- the player's data folder: every game's replay under games/,
 // the newest kGamesKept of them kept, and scores.tsv, one line a finished
-// game, appended and never rewritten; and the table of the best of them.
+// game, appended and never rewritten.
 #include "game/history.h"
 
-#include "command_line.h"
-#include "game/competition_code.h"
 #include "game/input.h"
 #include "game/text.h"
 
@@ -22,8 +20,6 @@
 
 namespace {
 
-constexpr char kScoresHeader[] = "finished\tscore\tcode\tfailed\treplay\n";
-
 // The game being kept: its folder, its replay and the replay's file name.
 std::string folder;
 FILE *kept_replay;
@@ -32,32 +28,6 @@ std::string replay_name;
 void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
 
 std::string reason(int error) { return std::strerror(error); }
-
-bool all_digits(const std::string &text, size_t from, size_t count) {
-    if (from + count > text.size()) {
-        return false;
-    }
-    for (size_t i = from; i < from + count; i++) {
-        if (text[i] < '0' || text[i] > '9') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Whether the text begins as the shape does, a digit for each '0' of it and
-// its other characters as they stand: "0000-00-00" for a date.
-bool has_shape(const std::string &text, const std::string &shape) {
-    if (text.size() < shape.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < shape.size(); i++) {
-        if (shape[i] == '0' ? !all_digits(text, i, 1) : text[i] != shape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // A kept replay's name, "2026-12-15T20-31-07Z.replay" or with "-2" and so on
 // before ".replay" for a later game of the same second: its order among
@@ -69,12 +39,12 @@ int64_t replay_order(const std::string &name) {
         return -1;
     }
     const std::string rest = name.substr(stamp.size(), name.size() - 7 - stamp.size());
-    int64_t suffix = 1;
-    if (!rest.empty()) {
-        if (rest[0] != '-' || rest.size() > 5 || !all_digits(rest, 1, rest.size() - 1) || rest[1] == '0') {
-            return -1;
-        }
-        suffix = std::stoll(rest.substr(1));
+    // The suffix: a plain number of at most four digits, from 1.
+    uint32_t suffix = 1;
+    if (!rest.empty() &&
+        (rest[0] != '-' || read_plain_number(rest.substr(1), 9999, suffix) != PlainNumber::kRead ||
+         suffix == 0)) {
+        return -1;
     }
     std::string digits;
     for (char c : name.substr(0, stamp.size())) {
@@ -107,32 +77,22 @@ FILE *create_replay(const std::string &games, std::time_t started, std::string &
     const std::string stamp = utc_text(started, "%Y-%m-%dT%H-%M-%SZ");
     for (int suffix = 1; suffix < 1000; suffix++) {
         name = stamp + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".replay";
-        const int descriptor =
-            open((games + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor >= 0) {
-            FILE *file = fdopen(descriptor, "w");
-            if (file == nullptr) {
-                error = errno;
-                close(descriptor);
-            }
+        FILE *file = create_new_file(games + "/" + name, error);
+        if (file != nullptr || error != EEXIST) {
             return file;
-        }
-        error = errno;
-        if (error != EEXIST) {
-            return nullptr;
         }
     }
     return nullptr;
 }
 
-// scores.tsv with its header, made whole or not at all, so that the header
-// is its first line however many games end at once.
+// scores.tsv with its format and column names, made whole or not at all, so
+// that they are its first lines however many games end at once.
 bool scores_file_ready(const std::string &scores, int &error) {
     if (access(scores.c_str(), F_OK) == 0) {
         return true;
     }
     const std::string draft = scores + "." + std::to_string(getpid()) + ".new";
-    std::ofstream(draft) << kScoresHeader;
+    std::ofstream(draft) << kScoresFormatLine << kScoresColumns;
     const bool linked = link(draft.c_str(), scores.c_str()) == 0 || errno == EEXIST;
     error = errno;
     unlink(draft.c_str());
@@ -243,106 +203,4 @@ void stop_keeping() {
 
 std::string kept_replay_name() { return replay_name; }
 
-namespace {
-
-// A line of scores.tsv as the game writes it.
-struct FinishedGame {
-    std::string finished;  // "2026-12-15T20:31:07Z"
-    int32_t score;
-    std::string code;
-    int32_t failures;
-    std::string replay;
-    size_t line;  // its place in the file, for the latest of one second
-};
-
-bool read_finished_game(const std::string &line, FinishedGame &game) {
-    const std::vector<std::string> fields = split_at(line, '\t');
-    if (fields.size() != 5) {
-        return false;
-    }
-    const std::string &when = fields[0];
-    const std::string shape = "0000-00-00T00:00:00Z";
-    if (when.size() != shape.size() || !has_shape(when, shape)) {
-        return false;
-    }
-    if (!all_digits(fields[1], 0, fields[1].size()) || fields[1].empty() || fields[1].size() > 6 ||
-        !all_digits(fields[3], 0, fields[3].size()) || fields[3].empty() || fields[3].size() > 3) {
-        return false;
-    }
-    const DecodedCode decoded = decode_competition_code(fields[2]);
-    game = {when, std::stoi(fields[1]), fields[2], std::stoi(fields[3]), fields[4], 0};
-    // The code carries the score: a line whose two disagree is no game's.
-    return decoded.valid && decoded.score == game.score && game.failures <= 150 &&
-           replay_order(fields[4]) >= 0;
-}
-
-std::string row(int rank, const FinishedGame &game, const std::string &games) {
-    const std::string path = games + "/" + game.replay;
-    const bool there = access(path.c_str(), F_OK) == 0;
-    char text[96];
-    std::snprintf(text, sizeof text, "%4d  %s %s  %6d  %6d  %s  ", rank, game.finished.substr(0, 10).c_str(),
-                  game.finished.substr(11, 8).c_str(), static_cast<int>(game.score),
-                  static_cast<int>(game.failures), game.code.c_str());
-    return text + (there ? path : game.replay + " (no longer kept)") + "\n";
-}
-
-}  // namespace
-
-int print_scores() {
-    std::string note;
-    const std::string kept_in = data_folder(note);
-    if (!note.empty()) {
-        say(note + "; reading scores from " + kept_in);
-    }
-    if (kept_in.empty()) {
-        say("cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
-        return kUsageStatus;
-    }
-    const std::string scores = kept_in + "/scores.tsv";
-    std::vector<FinishedGame> games;
-    int skipped = 0;
-    std::ifstream in(scores);
-    std::string line;
-    for (size_t number = 1; std::getline(in, line); number++) {
-        FinishedGame game{};
-        if (number == 1 && line + "\n" == kScoresHeader) {
-            continue;
-        }
-        if (read_finished_game(line, game)) {
-            game.line = number;
-            games.push_back(game);
-        } else {
-            skipped++;
-        }
-    }
-    if (games.empty()) {
-        std::printf("No finished game yet: a game is listed here once it reaches its closing screen.\n");
-    } else {
-        std::vector<FinishedGame> ranked = games;
-        std::stable_sort(ranked.begin(), ranked.end(), [](const FinishedGame &a, const FinishedGame &b) {
-            return a.score != b.score ? a.score > b.score : a.finished < b.finished;
-        });
-        const FinishedGame latest =
-            *std::max_element(games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
-                return a.finished != b.finished ? a.finished < b.finished : a.line < b.line;
-            });
-        const std::string header = "rank  finished (UTC)        score  failed  code          replay\n";
-        std::printf("The best of %zu finished games, from %s:\n%s", games.size(), scores.c_str(),
-                    header.c_str());
-        const std::string folder_of_games = kept_in + "/games";
-        for (size_t i = 0; i < ranked.size() && i < 10; i++) {
-            std::fputs(row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str(), stdout);
-        }
-        for (size_t i = 0; i < ranked.size(); i++) {
-            if (ranked[i].line == latest.line) {
-                std::printf("\nThe latest:\n%s%s", header.c_str(),
-                            row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str());
-            }
-        }
-    }
-    if (skipped > 0) {
-        say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " + scores +
-            " that " + (skipped == 1 ? "is" : "are") + " not a finished game's");
-    }
-    return standard_output_written("twinflip") ? 0 : kUsageStatus;
-}
+bool is_kept_replay_name(const std::string &name) { return replay_order(name) >= 0; }

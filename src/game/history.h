@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // history.h -- every game kept, unasked: its replay in the player's data
-// folder, a line in the list of scores once it reaches the closing screen,
-// and that list read back as a table. Keeping never stops a game: what
-// cannot be kept is said in one line on standard error, and play goes on.
+// folder, and a line in the list of scores once it reaches the closing
+// screen (scores_report.h reads that list back). Keeping never stops a game:
+// what cannot be kept is said in one line on standard error, and play goes on.
 //
 //   ~/.local/share/twinflip/games/2026-12-15T20-31-07Z.replay
 //   ~/.local/share/twinflip/scores.tsv
@@ -15,6 +15,19 @@
 
 // The newest games whose replays are kept.
 constexpr int kGamesKept = 100;
+
+// scores.tsv begins with its format, then the names of its columns, and has
+// a line for each finished game after them:
+//
+//   twinflip-scores 1
+//   finished<TAB>score<TAB>code<TAB>failed<TAB>replay
+//   2026-12-15T20:51:40Z<TAB>279693<TAB>TcAL2HnaBkvE<TAB>0<TAB>2026-12-15T20-31-07Z.replay
+//
+// The format's number changes whenever what a line means does. A file made
+// before the game wrote its format begins with the names of the columns,
+// and its lines mean what format 1's do.
+constexpr char kScoresFormatLine[] = "twinflip-scores 1\n";
+constexpr char kScoresColumns[] = "finished\tscore\tcode\tfailed\treplay\n";
 
 // The player's folder for the game: $XDG_DATA_HOME/twinflip, or
 // $HOME/.local/share/twinflip when XDG_DATA_HOME is unset, empty or not an
@@ -34,8 +47,8 @@ void keep_this_game(uint32_t seed, std::time_t started);
 
 // The game has reached its closing screen: appends its line to scores.tsv,
 // the time it finished (UTC), its score, code, failed levels and the name of
-// its replay, in one write, after a header when the file is new. Nothing when
-// the game is not being kept.
+// its replay, in one write, after the format and the column names when the
+// file is new. Nothing when the game is not being kept.
 void keep_finished_game(int32_t score, const char *code, int32_t failures);
 
 // Closes the kept replay, saying on standard error if it could not be
@@ -43,8 +56,5 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures);
 void stop_keeping();
 std::string kept_replay_name();
 
-// `twinflip --scores`: the ten best finished games and the latest, as an
-// aligned table on standard output (or a line saying there is none yet);
-// lines of scores.tsv that are not a game's are skipped and counted on
-// standard error. The exit status.
-int print_scores();
+// Whether a file name within games/ is one this history gives a kept replay.
+bool is_kept_replay_name(const std::string &name);

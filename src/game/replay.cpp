@@ -26,28 +26,18 @@ const char *const kVersionsWritingThisFormat[] = {"1.0", "1.1"};
 // Words of a line, split at single spaces.
 std::vector<std::string> words_of(const std::string &line) { return split_at(line, ' '); }
 
-// A number as twinflip writes it: decimal digits alone, no leading zero, at
-// most `largest`. Otherwise false, with what is wrong with it.
+// A number as twinflip writes it, at most `largest`. Otherwise false, with
+// what is wrong with it.
 bool read_number(const std::string &word, uint32_t largest, uint32_t &value, std::string &wrong) {
-    bool digits = !word.empty() && word.size() <= 10;
-    for (char c : word) {
-        digits = digits && c >= '0' && c <= '9';
+    switch (read_plain_number(word, largest, value)) {
+        case PlainNumber::kRead: return true;
+        case PlainNumber::kNotANumber: wrong = "'" + word + "' is not a number"; break;
+        case PlainNumber::kLeadingZero:
+            wrong = "'" + word + "' has a leading zero, which twinflip never writes";
+            break;
+        case PlainNumber::kTooLarge: wrong = "'" + word + "' is more than " + std::to_string(largest); break;
     }
-    if (!digits) {
-        wrong = "'" + word + "' is not a number";
-        return false;
-    }
-    if (word.size() > 1 && word[0] == '0') {
-        wrong = "'" + word + "' has a leading zero, which twinflip never writes";
-        return false;
-    }
-    const uint64_t number = std::stoull(word);
-    if (number > largest) {
-        wrong = "'" + word + "' is more than " + std::to_string(largest);
-        return false;
-    }
-    value = static_cast<uint32_t>(number);
-    return true;
+    return false;
 }
 
 // A version's numbers, for telling a newer version from one that never was.

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // text.h -- the small pieces the game's own files are written in: a line as
-// fields between one separator, and a moment as UTC text.
+// fields between one separator, a plain number, a moment as UTC text, and a
+// file made new.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -11,6 +14,21 @@
 // an empty line one empty field.
 std::vector<std::string> split_at(const std::string &line, char separator);
 
+// Decimal digits alone, from one to `most_digits` (at most 19) of them,
+// leading zeros and all: "007" reads as 7. False for anything else.
+bool read_digits(const std::string &text, size_t most_digits, uint64_t &value);
+
+// A number as the game writes one, in its files and on its command lines:
+// decimal digits alone, at most ten of them, no sign, no leading zero ("0"
+// itself is one), and here at most `largest`. Otherwise what is wrong with
+// it, for the reader to say in its own words.
+enum class PlainNumber { kRead, kNotANumber, kLeadingZero, kTooLarge };
+PlainNumber read_plain_number(const std::string &text, uint32_t largest, uint32_t &value);
+
+// Whether the text begins as the shape does, a digit for each '0' of it and
+// its other characters as they stand: "0000-00-00" for a date.
+bool has_shape(const std::string &text, const std::string &shape);
+
 // The moment in UTC, in strftime's `format`; empty for a moment the system
 // cannot put into a calendar.
 std::string utc_text(std::time_t when, const char *format);
@@ -18,3 +36,8 @@ std::string utc_text(std::time_t when, const char *format);
 // The moment as every file and report of the game writes it, to the second:
 // "2026-12-16T17:57:25Z".
 std::string utc_stamp(std::time_t when);
+
+// A new file to write at `path`, never one that is there already: null, with
+// the reason's errno value in `error` (EEXIST for a file in the way), when it
+// cannot be made; a file made but not opened is removed again.
+FILE *create_new_file(const std::string &path, int &error);

@@ -14,6 +14,7 @@
 #include "game/level.h"
 #include "game/replay.h"
 #include "game/replay_input.h"
+#include "game/scores_report.h"
 #include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// scores_report.cpp -- `twinflip --scores`: scores.tsv read line by line,
+// each line checked as the game writes it, and the best and the latest of
+// the finished games printed as a table.
+#include "game/scores_report.h"
+
+#include "command_line.h"
+#include "game/competition_code.h"
+#include "game/history.h"
+#include "game/text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+// A line of scores.tsv as the game writes it.
+struct FinishedGame {
+    std::string finished;  // "2026-12-15T20:31:07Z"
+    int32_t score;
+    std::string code;
+    int32_t failures;
+    std::string replay;
+    size_t line;  // its place in the file, for the latest of one second
+};
+
+bool read_finished_game(const std::string &line, FinishedGame &game) {
+    const std::vector<std::string> fields = split_at(line, '\t');
+    if (fields.size() != 5) {
+        return false;
+    }
+    const std::string &when = fields[0];
+    const std::string shape = "0000-00-00T00:00:00Z";
+    if (when.size() != shape.size() || !has_shape(when, shape)) {
+        return false;
+    }
+    // The game writes no leading zeros here, but its reader has always let
+    // them by ("007" levels failed are 7), and a player's file may have them.
+    uint64_t score = 0;
+    uint64_t failures = 0;
+    if (!read_digits(fields[1], 6, score) || !read_digits(fields[3], 3, failures)) {
+        return false;
+    }
+    const DecodedCode decoded = decode_competition_code(fields[2]);
+    game = {when, static_cast<int32_t>(score), fields[2], static_cast<int32_t>(failures), fields[4], 0};
+    // The code carries the score: a line whose two disagree is no game's.
+    return decoded.valid && decoded.score == game.score && game.failures <= 150 &&
+           is_kept_replay_name(fields[4]);
+}
+
+std::string row(int rank, const FinishedGame &game, const std::string &games) {
+    const std::string path = games + "/" + game.replay;
+    const bool there = access(path.c_str(), F_OK) == 0;
+    char text[96];
+    std::snprintf(text, sizeof text, "%4d  %s %s  %6d  %6d  %s  ", rank, game.finished.substr(0, 10).c_str(),
+                  game.finished.substr(11, 8).c_str(), static_cast<int>(game.score),
+                  static_cast<int>(game.failures), game.code.c_str());
+    return text + (there ? path : game.replay + " (no longer kept)") + "\n";
+}
+
+void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
+
+}  // namespace
+
+int print_scores() {
+    std::string note;
+    const std::string kept_in = data_folder(note);
+    if (!note.empty()) {
+        say(note + "; reading scores from " + kept_in);
+    }
+    if (kept_in.empty()) {
+        say("cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
+        return kUsageStatus;
+    }
+    const std::string scores = kept_in + "/scores.tsv";
+    std::vector<FinishedGame> games;
+    int skipped = 0;
+    std::ifstream in(scores);
+    std::string line;
+    // The names of the columns come first, or after the format in a file
+    // that has one.
+    size_t columns_at = 1;
+    for (size_t number = 1; std::getline(in, line); number++) {
+        FinishedGame game{};
+        if (number == 1 && line + "\n" == kScoresFormatLine) {
+            columns_at = 2;
+            continue;
+        }
+        if (number == columns_at && line + "\n" == kScoresColumns) {
+            continue;
+        }
+        if (read_finished_game(line, game)) {
+            game.line = number;
+            games.push_back(game);
+        } else {
+            skipped++;
+        }
+    }
+    if (games.empty()) {
+        std::printf("No finished game yet: a game is listed here once it reaches its closing screen.\n");
+    } else {
+        std::vector<FinishedGame> ranked = games;
+        std::stable_sort(ranked.begin(), ranked.end(), [](const FinishedGame &a, const FinishedGame &b) {
+            return a.score != b.score ? a.score > b.score : a.finished < b.finished;
+        });
+        const FinishedGame latest =
+            *std::max_element(games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
+                return a.finished != b.finished ? a.finished < b.finished : a.line < b.line;
+            });
+        const std::string header = "rank  finished (UTC)        score  failed  code          replay\n";
+        std::printf("The best of %zu finished games, from %s:\n%s", games.size(), scores.c_str(),
+                    header.c_str());
+        const std::string folder_of_games = kept_in + "/games";
+        for (size_t i = 0; i < ranked.size() && i < 10; i++) {
+            std::fputs(row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str(), stdout);
+        }
+        for (size_t i = 0; i < ranked.size(); i++) {
+            if (ranked[i].line == latest.line) {
+                std::printf("\nThe latest:\n%s%s", header.c_str(),
+                            row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str());
+            }
+        }
+    }
+    if (skipped > 0) {
+        say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " + scores +
+            " that " + (skipped == 1 ? "is" : "are") + " not a finished game's");
+    }
+    return standard_output_written("twinflip") ? 0 : kUsageStatus;
+}
