@@ -7,6 +7,7 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay.h"
+#include "game/replay_input.h"
 #include "game/scores_report.h"
 #include "game/text.h"
 #include "platform.h"

@@ -10,6 +10,7 @@
 #include "game/level.h"
 #include "game/replay.h"
 #include "game/replay_check.h"
+#include "game/replay_input.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"

@@ -12,6 +12,7 @@
 #include "game/input.h"
 #include "game/level.h"
 #include "game/replay_check.h"
+#include "game/replay_input.h"
 #include "game/replay_report.h"
 #include "platform.h"
 #include "render/frame_buffer.h"

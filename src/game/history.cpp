@@ -5,6 +5,7 @@
 #include "game/history.h"
 
 #include "game/input.h"
+#include "game/replay_input.h"
 #include "game/text.h"
 
 #include <algorithm>

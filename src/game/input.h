@@ -8,11 +8,6 @@
 
 #include <cstdint>
 
-// A replay to play in the mouse's place, and the files every answer is
-// recorded into, are handed over through game/replay_input.h, which comes
-// with this header.
-#include "game/replay_input.h"
-
 // The click latch: 1 (closed) once a press has been used, at start-up, at the
 // title start and after each level; 0 (open) from a frame that sees no mouse
 // button held. A left press begun while another button is held moves only

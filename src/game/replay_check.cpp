@@ -10,10 +10,10 @@
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
+#include "game/replay_input.h"
 #include "library_without_display.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
-#include "render/pointer.h"
 #include "sound/sound.h"
 
 #include <allegro.h>

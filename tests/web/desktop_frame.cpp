@@ -9,6 +9,7 @@
 
 #include "game/input.h"
 #include "game/replay.h"
+#include "game/replay_input.h"
 #include "support/bitmap.h"
 #include "support/headless.h"
 #include "support/png_file.h"
