@@ -9,12 +9,10 @@
 #include <allegro.h>
 #include <benchmark/benchmark.h>
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "board/board.h"
 #include "game/frame.h"
 #include "game/level.h"
+#include "library_without_display.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
 #include "render/pointer.h"
@@ -93,10 +91,9 @@ BENCHMARK(BM_Frame)
 
 int main(int argc, char **argv) {
     // The library with no display: memory bitmaps stand in for the window.
-    if (install_allegro(SYSTEM_NONE, &errno, std::atexit) != 0) {
+    if (!start_library_without_display()) {
         return 1;
     }
-    set_color_depth(32);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
