@@ -26,6 +26,11 @@ const browserPath = process.env.TWINFLIP_CHROMIUM || '/usr/bin/chromium';
 const goldenDir = path.join(root, 'tests', 'golden');
 const replayDir = path.join(root, 'tests', 'replays');
 
+// A wait inside the page (waitForFunction) is one call to the browser that
+// lasts as long as the wait: the longest, for a whole game watched on a busy
+// machine, is 240 s, and its own timeout, not the call's, must end it.
+const kProtocolTimeout = 300000;
+
 const kWidth = 640;
 const kHeight = 480;
 
@@ -105,7 +110,7 @@ async function startBrowser() {
             // background tab whose timers may be slowed.
             '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
             '--disable-backgrounding-occluded-windows'],
-        protocolTimeout: 120000,
+        protocolTimeout: kProtocolTimeout,
     });
     started.push(browser.process());
     return browser;
@@ -427,7 +432,7 @@ async function waitFrames(page, count) {
 }
 
 module.exports = {
-    kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
+    kProtocolTimeout, kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
     sleep, startSession, sessionForThisFile, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

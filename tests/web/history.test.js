@@ -76,7 +76,7 @@ async function launch() {
         args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--mute-audio',
             '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
             '--disable-backgrounding-occluded-windows'],
-        protocolTimeout: 120000,
+        protocolTimeout: h.kProtocolTimeout,
     });
     await browser.defaultBrowserContext().overridePermissions(base,
         ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
@@ -158,9 +158,12 @@ async function leave(page) {
     await page.evaluate(() => window.twinflip.saved());
 }
 
+// Every game is fed from a title just opened. At speed 256 its first level
+// may be over before a look at the page sees it: the game has started once
+// it is in play, at whichever level.
 async function feed(page, text, speed) {
     assert.equal(await page.evaluate((replay, fast) => window.twinflip.feed(replay, fast), text, speed), true);
-    await h.waitForState(page, (s) => s.over === false && s.level === 0 && !s.closing, 'the fed game to start');
+    await h.waitForState(page, (s) => s.playing && !s.over && !s.closing, 'the fed game to start');
 }
 
 before(async () => {
