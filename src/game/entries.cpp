@@ -6,6 +6,7 @@
 #include "game/competition_code.h"
 #include "game/replay_report.h"
 #include "game/text.h"
+#include "platform.h"
 #include "render/playfield.h"
 
 #include <algorithm>
@@ -129,9 +130,6 @@ uint32_t median(std::vector<uint32_t> numbers) {
     return numbers[(numbers.size() - 1) / 2];
 }
 
-// A first move within this many looks of its level showing came within
-// 200 ms: a person can, but not for half the levels of a game.
-constexpr uint32_t kQuickFirstMove = 4;
 // A sign needs this many moves behind it before it says anything.
 constexpr int kEnoughMoves = 10;
 
@@ -190,7 +188,7 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
     if (signs.levels_with_moves >= kEnoughMoves && signs.first_move_median <= kQuickFirstMove) {
         signs.shown.push_back("half the levels or more had their first move within " +
                               std::to_string(signs.first_move_median) + " looks (" +
-                              std::to_string(signs.first_move_median * 50) + " ms) of showing");
+                              std::to_string(signs.first_move_median * kFramePause) + " ms) of showing");
     }
     if (signs.gaps >= kEnoughMoves && signs.between_median <= 1) {
         signs.shown.push_back("half the moves or more came at the very next look after the one before");

@@ -98,10 +98,6 @@ std::string joined(const std::vector<uint32_t> &numbers) {
     return text;
 }
 
-// A first move taken at the fourth frame after the level showed, or sooner,
-// was pressed within 200 ms of it: a person can, but not level after level.
-constexpr uint32_t kQuickFirstMove = 4;
-
 std::string clock_time(uint64_t milliseconds) {
     const uint64_t seconds = milliseconds / 1000;
     char text[32];

@@ -7,7 +7,14 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 
+#include <cstdint>
 #include <string>
+
+// A first move taken at the fourth frame after its level showed, or sooner,
+// was pressed within 200 ms of it: a person can, but not level after level.
+// The summary counts such levels; a competition's report warns of a game
+// with half its levels so.
+constexpr uint32_t kQuickFirstMove = 4;
 
 // Why a replay that parted from the game is refused, in plain words naming
 // its line: a click where the game takes none, or lines after the closing
