@@ -175,12 +175,7 @@ TEST_P(PressTimeline, EveryPressIsOneMoveExactlyOnce) {
     std::srand(11);
     load_samples();
     move_mouse(58, 58);  // over cell (1, 1)
-    ASSERT_TRUE(run_frames(5));
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));  // the title start
-    hold_buttons(0);
-    ASSERT_TRUE(run_frames(1));
-    ASSERT_EQ(playing, 1);
+    ASSERT_NO_FATAL_FAILURE(start_first_level_with_a_held_click());
     movleft = row.budget;
     const int32_t level_played = nivel;
 
@@ -341,12 +336,7 @@ protected:
         HeadlessGame::SetUp();
         std::srand(3);
         load_samples();
-        ASSERT_TRUE(run_frames(5));
-        hold_buttons(1);
-        ASSERT_TRUE(run_frames(1));
-        ASSERT_EQ(playing, 1);
-        hold_buttons(0);
-        ASSERT_TRUE(run_frames(1));
+        ASSERT_NO_FATAL_FAILURE(start_first_level_with_a_held_click());
         std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &before_[0][0]);
         movleft = 5;  // room for the move without ending the level
     }
@@ -455,12 +445,7 @@ TEST_P(PressPlaces, EveryMoveLandsWhereItsPressWasMade) {
     std::srand(5);
     load_samples();
     move_mouse(58, 58);
-    ASSERT_TRUE(run_frames(5));
-    hold_buttons(1);
-    ASSERT_TRUE(run_frames(1));  // the title start
-    hold_buttons(0);
-    ASSERT_TRUE(run_frames(1));
-    ASSERT_EQ(playing, 1);
+    ASSERT_NO_FATAL_FAILURE(start_first_level_with_a_held_click());
     ASSERT_EQ(NumCas, 6);
     movleft = row.budget;
 

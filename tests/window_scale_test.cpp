@@ -123,15 +123,23 @@ void expect_blocks_of_the_picture(BITMAP *picture, BITMAP *window, int scale, Re
     }
 }
 
-class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {};
+// The window at the scale: a memory screen of its size.
+class PresentAtScale : public HeadlessGame, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override {
+        HeadlessGame::SetUp();
+        use_window_scale(scale);
+        window.reset(create_bitmap(640 * scale, 480 * scale));
+        ASSERT_NE(window, nullptr);
+        screen = window.get();
+    }
+
+    const int scale = GetParam();
+    OwnedBitmap window;
+};
 
 // A picture of many colours, each pixel its own, shown at the scale.
 TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
-    const int scale = GetParam();
-    use_window_scale(scale);
-    const OwnedBitmap window(create_bitmap(640 * scale, 480 * scale));
-    ASSERT_NE(window, nullptr);
-    screen = window.get();
     paint_many_colours(buffer);
     present();
     expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
@@ -141,11 +149,6 @@ TEST_P(PresentAtScale, EveryPixelBecomesABlockOfScaleByScale) {
 // a window pixel outside it is left as it was, the changed blocks are the
 // new picture's; told that the screen was drawn on, the whole picture goes.
 TEST_P(PresentAtScale, OnlyTheChangeGoesOutAfterTheFirstPicture) {
-    const int scale = GetParam();
-    use_window_scale(scale);
-    const OwnedBitmap window(create_bitmap(640 * scale, 480 * scale));
-    ASSERT_NE(window, nullptr);
-    screen = window.get();
     forget_presented_picture();
     paint_many_colours(buffer);
     present();

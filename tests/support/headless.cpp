@@ -167,6 +167,15 @@ void HeadlessGame::TearDown() {
     mouse_b = 0;
 }
 
+void HeadlessGame::start_first_level_with_a_held_click() {
+    ASSERT_TRUE(run_frames(5));
+    hold_buttons(1);
+    ASSERT_TRUE(run_frames(1));  // the title start
+    hold_buttons(0);
+    ASSERT_TRUE(run_frames(1));
+    ASSERT_EQ(playing, 1);
+}
+
 void HeadlessGame::move_mouse(int x, int y) {
     mouse_x = x;
     mouse_y = y;

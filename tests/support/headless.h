@@ -79,6 +79,10 @@ protected:
 
     // Runs frames until the game leaves (false) or the count is done (true).
     static bool run_frames(int count);
+    // From a new game's title into its first level by a held click, the
+    // button let go a frame later: the title takes a press from its sixth
+    // frame. Call through ASSERT_NO_FATAL_FAILURE.
+    static void start_first_level_with_a_held_click();
 
     // From now until the test ends the game draws into a single pixel: for
     // tests that check the rules, not the picture, a frame then costs next
