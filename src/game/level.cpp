@@ -17,6 +17,7 @@ int32_t score;
 int32_t lives;
 int32_t movleft;
 int32_t timer;
+int32_t judged_meter;
 
 namespace {
 
@@ -38,6 +39,7 @@ void reset_level_state() {
     lives = 0;
     movleft = 0;
     timer = kFullMeter;
+    judged_meter = kFullMeter;
 }
 
 int32_t shown_level() { return nivel / 2; }
@@ -81,6 +83,7 @@ void judge_level() {
     // until the next level is drawn.
     clear_bitmap(buffer);
     create_table();
+    judged_meter = timer;
 
     if (check()) {
         const int32_t points = 3 * nivel + timer + kLevelPoints;

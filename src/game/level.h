@@ -15,6 +15,9 @@ extern int32_t score;    // never below 0
 extern int32_t lives;    // failed levels so far
 extern int32_t movleft;  // moves left in this level; the frame loop counts it down
 extern int32_t timer;    // the score meter; the frame loop counts it down to 0
+// The score meter as the latest verdict found it, what a solved level
+// scored on top of its points; full before the first verdict.
+extern int32_t judged_meter;
 
 // Start values: before the first level, nothing scored, a full meter.
 void reset_level_state();

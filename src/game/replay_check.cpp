@@ -23,16 +23,7 @@
 
 namespace {
 
-// The score meter as the last verdict scored it: the verdict pauses while
-// the level's outcome still holds the meter that earned its points.
-int32_t verdict_meter;
-
-// The check's clock: no waiting, only an ear for the verdict's pause.
-void hear_pause(unsigned int milliseconds) {
-    if (milliseconds == kVerdictPause) {
-        verdict_meter = timer;
-    }
-}
+void no_pause(unsigned int) {}
 
 // What the game prints while a replay is checked, kept for the report.
 std::string printed;
@@ -100,7 +91,7 @@ void note_frame(uint32_t look, const Before &before, ReplayCheck &check) {
             judged.judged = true;
             judged.solved = lives == before.lives;
             judged.points = score - before.score;
-            judged.meter = verdict_meter;
+            judged.meter = judged_meter;
         }
         if (!all_levels_played()) {
             PlayedLevel shown;
@@ -124,7 +115,7 @@ bool check_replay(const Replay &replay, ReplayCheck &check) {
     const Borrowed borrowed;
     buffer = pixel_buffer;
     screen = pixel_screen;
-    pause_ms = hear_pause;
+    pause_ms = no_pause;
     write_output = keep_output;
     printed.clear();
     sound_library = {load_silence, play_nothing, stop_nothing};
