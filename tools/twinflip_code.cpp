@@ -21,6 +21,7 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 #include "game/replay_report.h"
+#include "game/text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -186,13 +187,13 @@ int check_entries(const CommandLine &line) {
     // Every core by default: the entries are independent.
     long jobs = sysconf(_SC_NPROCESSORS_ONLN);
     if (const char *text = line.value("--jobs")) {
-        char *end = nullptr;
-        jobs = std::strtol(text, &end, 10);
-        if (*end != '\0' || jobs < 1 || jobs > 256 || text[0] < '1' || text[0] > '9') {
+        uint32_t asked = 0;
+        if (read_plain_number(text, 256, asked) != PlainNumber::kRead || asked == 0) {
             return refuse_command_line(
                 kProgram,
                 std::string("option '--jobs' takes a whole number from 1 to 256, not ") + quoted(text));
         }
+        jobs = asked;
     }
     const std::string path = line.value("--entries");
     std::string text;

@@ -87,16 +87,11 @@ Claim check_claim(const std::string &path, const std::string *code, const std::s
 bool read_utc_date(const std::string &text, bool end_of_day, std::time_t &when) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char rest = 0;
-    const bool date_only =
-        text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
-    const bool moment = text.size() == 20 && std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year,
-                                                         &month, &day, &hour, &minute, &second, &rest) == 6;
-    for (size_t i = 0; i < text.size(); i++) {
-        const bool digit_place = i != 4 && i != 7 && i != 10 && i != 13 && i != 16 && i != 19;
-        if (digit_place && (text[i] < '0' || text[i] > '9')) {
-            return false;
-        }
-    }
+    const bool date_only = text.size() == 10 && has_shape(text, "0000-00-00") &&
+                           std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
+    const bool moment = text.size() == 20 && has_shape(text, "0000-00-00T00:00:00Z") &&
+                        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year, &month, &day, &hour,
+                                    &minute, &second, &rest) == 6;
     if ((!date_only && !moment) || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
         second > 59) {
         return false;
