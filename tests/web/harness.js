@@ -160,8 +160,10 @@ async function startSession() {
             page.on('request', (request) => page.requests.push(request.url()));
             await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
             await page.goto(server.base + 'index.html', { waitUntil: 'load' });
+            // Five tabs opening at once on a busy machine (the replays test)
+            // may each take many seconds to compile the game and start it.
             await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
-                { timeout: 20000, polling: 20 });
+                { timeout: 90000, polling: 20 });
             return page;
         },
         async close() {
