@@ -184,9 +184,8 @@
         this.opened = true;
         const why = (error && (error.message || error.name)) || String(error);
         hook.storageRefused = why;
-        storageNote.textContent =
-          'This browser keeps no games for twinflip (' + why + '): they last until the page is closed.';
-        storageNote.hidden = false;
+        showStorageNote(
+          'This browser keeps no games for twinflip (' + why + '): they last until the page is closed.');
       };
       const read = () => {
         try {
@@ -217,9 +216,8 @@
       navigator.locks.request('twinflip-games', { ifAvailable: true }, (lock) => {
         if (lock === null) {
           this.readOnly = true;
-          storageNote.textContent =
-            'twinflip is open in another tab, which keeps the games: this one\'s last until it is closed.';
-          storageNote.hidden = false;
+          showStorageNote(
+            'twinflip is open in another tab, which keeps the games: this one\'s last until it is closed.');
           read();
           return null;
         }
@@ -241,8 +239,7 @@
         if (error) {
           // A full or withdrawn storage: said once, in the page's line for it.
           const why = error.message || error.name || String(error);
-          storageNote.textContent = 'This browser did not save the latest games (' + why + ').';
-          storageNote.hidden = false;
+          showStorageNote('This browser did not save the latest games (' + why + ').');
         }
         if (this.again) {
           this.again = false;
@@ -334,7 +331,8 @@
     watch.addEventListener('click', () => {
       const bytes = keptReplay(name);
       if (bytes !== null) {
-        watchBytes(bytes, speed.value, name);
+        history.open = false;
+        askThenWatch(bytes, name);
       }
     });
     cell.append(link, ' ', watch);
@@ -455,7 +453,10 @@
       }
     },
     message(text) {
-      message.textContent = text;
+      showMessage(text);
+    },
+    state(json) {
+      mirror(JSON.parse(json));
     },
     openStorage(folder) {
       storage.open(folder);
@@ -473,9 +474,7 @@
     },
     playing() {
       codeBox.hidden = true;
-      newGame.hidden = true;
-      download.hidden = true;
-      leave.hidden = false;
+      showEnded(null);
     },
     gameOver(name) {
       wokeAt = null;
@@ -484,9 +483,7 @@
       }
       download.href = URL.createObjectURL(new Blob([hook.replayText()], { type: 'text/plain' }));
       download.download = name;
-      leave.hidden = true;
-      newGame.hidden = false;
-      download.hidden = false;
+      showEnded(hook.state());
     },
   };
 
@@ -507,13 +504,15 @@
   let buttons = 0;
   let lastX = -1;
   let lastY = -1;
+  // This press is a finger's off the play board: it only moves the framed block.
+  let hoverOnly = false;
 
   function pointer(event) {
     if (!running) {
       return;
     }
     const [x, y] = picturePoint(event);
-    const now = event.buttons & 7;
+    const now = hoverOnly ? 0 : event.buttons & 7;
     let flags = x !== lastX || y !== lastY ? 1 : 0;
     for (const [bit, flag] of kDown) {
       if ((now & bit) && !(buttons & bit)) flags |= flag;
@@ -532,7 +531,9 @@
   canvas.addEventListener('pointerdown', (event) => {
     event.preventDefault();
     wake();
+    noteTouch(event);
     canvas.setPointerCapture(event.pointerId);
+    hoverOnly = touchOffBoard(event);
     pointer(event);
   });
   canvas.addEventListener('pointermove', (event) => {
@@ -542,9 +543,11 @@
   canvas.addEventListener('pointerup', (event) => {
     event.preventDefault();
     pointer(event);
+    hoverOnly = false;
   });
   canvas.addEventListener('pointercancel', (event) => {
     pointer({ type: 'pointercancel', clientX: event.clientX, clientY: event.clientY, buttons: 0 });
+    hoverOnly = false;
   });
   canvas.addEventListener('contextmenu', (event) => event.preventDefault());
   for (const type of ['touchstart', 'touchmove', 'touchend', 'dblclick', 'selectstart']) {
@@ -569,6 +572,7 @@
 
   // A tap of Esc.
   leave.addEventListener('click', () => {
+    leave.hidden = true;
     wake();
     if (running) {
       Module._page_escape(1);
@@ -617,7 +621,7 @@
       return;
     }
     file.arrayBuffer().then((contents) => {
-      watchBytes(new Uint8Array(contents), speed.value, file.name);
+      askThenWatch(new Uint8Array(contents), file.name);
       loadReplay.value = '';
     });
   });
@@ -627,6 +631,208 @@
     navigator.serviceWorker.register('service-worker.js').catch((error) => {
       console.warn('twinflip: the page will not work offline: ' + error);
     });
+  }
+
+  // ------------------------------------------- the page's own text and panels --
+
+  // The game hands its state to the page at every change (level, moves left,
+  // score, failures, the latest verdict, the code): the page shows it in its
+  // own text, readable where the picture is small, and offers Leave only
+  // while a game or a replay goes on.
+  const messageBox = document.getElementById('message-box');
+  const storageBox = document.getElementById('storage-box');
+  const replayMark = document.getElementById('replay-mark');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const showEndedButton = document.getElementById('show-ended');
+  const ask = document.getElementById('ask');
+  const askText = document.getElementById('ask-text');
+  const watchButton = document.getElementById('watch');
+  const status = {
+    level: document.getElementById('status-level'),
+    moves: document.getElementById('status-moves'),
+    score: document.getElementById('status-score'),
+    failed: document.getElementById('status-failed'),
+    verdict: document.getElementById('status-verdict'),
+    code: document.getElementById('status-code'),
+    codeRow: document.getElementById('status-code-row'),
+  };
+  let shown = null;  // the game's state as it last handed it
+
+  function showMessage(text) {
+    message.textContent = text;
+    messageBox.hidden = text === '';
+  }
+
+  function showStorageNote(text) {
+    storageNote.textContent = text;
+    storageNote.hidden = false;
+    storageBox.hidden = false;
+  }
+
+  for (const box of [messageBox, storageBox]) {
+    box.querySelector('.close').addEventListener('click', () => {
+      box.hidden = true;
+    });
+  }
+
+  function mirror(state) {
+    shown = state;
+    const live = !state.over;
+    const begun = state.playing || state.watching;
+    leave.hidden = !(live && begun);
+    replayMark.hidden = !(live && state.watching);
+    const dash = (value) => (state.playing ? String(value) : '-');
+    status.level.textContent = dash(state.level);
+    status.moves.textContent = state.playing && live && !state.closing ? String(state.movesLeft) : '-';
+    status.score.textContent = dash(state.score);
+    status.failed.textContent = dash(state.failed);
+    status.verdict.textContent = state.verdict || '-';
+    status.code.textContent = state.code;
+    status.codeRow.hidden = state.code === '';
+    canvas.setAttribute('aria-label', !state.playing && live && !state.watching
+      ? 'twinflip, the game\'s picture: press Enter or Space to begin'
+      : `twinflip, the game's picture: level ${state.level}, ${state.movesLeft} moves left, ` +
+        `score ${state.score}, ${state.failed} failed`);
+  }
+
+  // What leaving did, with the new game and the replay's download, below
+  // the bar and away from where Leave was; null hides it, as a game starts.
+  function showEnded(state) {
+    if (state === null) {
+      ended.hidden = true;
+      showEndedButton.hidden = true;
+      return;
+    }
+    mirror(state);
+    let text;
+    if (state.watching) {
+      text = 'The replay has stopped.';
+    } else if (!state.playing) {
+      text = 'The game ended on its title, before it began.';
+    } else if (state.closing) {
+      text = `The game is over: score ${state.score}, ${state.failed} failed` +
+        (state.code ? `, code ${state.code}.` : '.');
+    } else {
+      text = `The game ended at level ${state.level}: score ${state.score}, ${state.failed} failed.`;
+    }
+    if (!state.watching) {
+      if (state.kept === '') {
+        text += ' Nothing was kept.';
+      } else if (storage.refused || storage.readOnly) {
+        text += ` Its replay, ${state.kept}, is kept until this page is closed.`;
+      } else {
+        text += ` Its replay is kept in this browser as ${state.kept}.`;
+      }
+    }
+    endedText.textContent = text;
+    ended.hidden = false;
+    showEndedButton.hidden = true;
+    // Leave had the keyboard: the new game takes it.
+    if (document.activeElement === leave || document.activeElement === document.body) {
+      newGame.focus();
+    }
+  }
+
+  document.getElementById('ended-close').addEventListener('click', () => {
+    ended.hidden = true;
+    showEndedButton.hidden = false;
+    showEndedButton.focus();
+  });
+  showEndedButton.addEventListener('click', () => {
+    ended.hidden = false;
+    showEndedButton.hidden = true;
+    newGame.focus();
+  });
+
+  // A replay loaded while a game is played asks first: watching it ends the game.
+  let waitingReplay = null;
+
+  function askThenWatch(bytes, name) {
+    const state = running ? hook.state() : null;
+    if (state === null || state.over || state.watching || !state.playing) {
+      watchBytes(bytes, speed.value, name);
+      return;
+    }
+    waitingReplay = { bytes, name };
+    askText.textContent = `Watching ${name} ends the game you are playing, at level ${state.level}.`;
+    ask.hidden = false;
+    document.getElementById('ask-keep').focus();
+  }
+
+  document.getElementById('ask-watch').addEventListener('click', () => {
+    ask.hidden = true;
+    const asked = waitingReplay;
+    waitingReplay = null;
+    if (asked !== null) {
+      watchBytes(asked.bytes, speed.value, asked.name);
+    }
+  });
+  document.getElementById('ask-keep').addEventListener('click', () => {
+    ask.hidden = true;
+    waitingReplay = null;
+    canvas.focus();
+  });
+
+  // The file chooser opens from a button of its own, which the keyboard reaches.
+  watchButton.addEventListener('click', () => loadReplay.click());
+
+  // A replay's speed changes as soon as it is chosen.
+  speed.addEventListener('change', () => {
+    if (running) {
+      Module._page_set_speed(Number(speed.value) || 1);
+    }
+  });
+
+  // The games kept close from their own panel, which may cover the bar.
+  document.getElementById('history-close').addEventListener('click', () => {
+    history.open = false;
+    history.querySelector('summary').focus();
+  });
+
+  // Enter or Space on the picture, on the title, is a click at its centre.
+  canvas.addEventListener('keydown', (event) => {
+    if ((event.key !== 'Enter' && event.key !== ' ') || !running) {
+      return;
+    }
+    event.preventDefault();
+    const state = hook.state();
+    if (state.playing || state.over || state.watching) {
+      return;
+    }
+    wake();
+    lastX = kWidth / 2;
+    lastY = kHeight / 2;
+    Module._page_pointer(lastX, lastY, 0, 1);
+    Module._page_pointer(lastX, lastY, 1, 2);
+    Module._page_pointer(lastX, lastY, 0, 4);
+  });
+
+  // Touch screens get controls a finger can hit.
+  function noteTouch(event) {
+    if (event.pointerType === 'touch') {
+      document.documentElement.classList.add('touch');
+    }
+  }
+  if (navigator.maxTouchPoints > 0 || matchMedia('(pointer: coarse)').matches) {
+    document.documentElement.classList.add('touch');
+  }
+  window.addEventListener('pointerdown', noteTouch, true);
+
+  // A finger has no hover: a tap off the play board while a level is played
+  // only moves the framed block there, as a mouse's pointer does, and makes
+  // no move. The board's cells lie at 10 + 32 * i, each 33 pixels with its
+  // borders, the board's size a side.
+  const kBoardFirst = 10;
+  const kCellStep = 32;
+
+  function touchOffBoard(event) {
+    if (event.pointerType !== 'touch' || shown === null || !shown.playing || shown.over || shown.watching) {
+      return false;
+    }
+    const [x, y] = picturePoint(event);
+    const last = kBoardFirst + kCellStep * shown.size;
+    return x < kBoardFirst || y < kBoardFirst || x > last || y > last;
   }
 
   // ------------------------------------------------------------ the module --
@@ -639,8 +845,7 @@
     printErr: (text) => {
       console.warn(text);
       if (/^twinflip: (cannot keep|cannot add|the replay )/.test(text)) {
-        storageNote.textContent = text.replace(/^twinflip: /, '');
-        storageNote.hidden = false;
+        showStorageNote(text.replace(/^twinflip: /, ''));
       }
     },
     onRuntimeInitialized: () => {

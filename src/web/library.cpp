@@ -3,10 +3,12 @@
 // and text calls: the screen is the canvas, a rest lets the browser run.
 #include <allegro.h>
 
+#include "platform.h"
 #include "web/page.h"
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 
@@ -47,6 +49,33 @@ namespace {
 unsigned int rests_passed;
 }  // namespace
 
+namespace {
+
+// A rest in steps of a frame at most, so that the player's leaving ends it
+// within a frame (a verdict's rest lasts a second and a half), and a replay's
+// speed changed during it counts for what is left of it.
+void sleep_in_steps(unsigned int milliseconds) {
+    unsigned int speed = game_speed;
+    double left = milliseconds;
+    while (!page_leave_waiting()) {
+        if (game_speed != speed) {
+            left = left * speed / game_speed;
+            speed = game_speed;
+        }
+        const unsigned int step = static_cast<unsigned int>(std::min(left, static_cast<double>(kFramePause)));
+        const double before = emscripten_get_now();
+        emscripten_sleep(step);
+        left -= emscripten_get_now() - before;
+        if (left < 1) {
+            return;
+        }
+    }
+    // The browser still runs once before the game leaves.
+    emscripten_sleep(0);
+}
+
+}  // namespace
+
 void rest(unsigned int milliseconds) {
     rest_begins();
     page_before_rest();
@@ -56,7 +85,7 @@ void rest(unsigned int milliseconds) {
     const unsigned int asked = milliseconds / page_clock_divisor;
     if (asked > 0 || page_clock_divisor == 1 || ++rests_passed >= 16) {
         rests_passed = 0;
-        emscripten_sleep(asked);
+        sleep_in_steps(asked);
     }
     rest_ends();
 }

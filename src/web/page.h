@@ -15,6 +15,14 @@ void page_before_rest();
 // Nothing held: Esc up, no tap waiting to be seen, before a game starts.
 void page_forget_keys();
 
+// The game ends at its next look, as when its window is closed; a rest the
+// game is in ends at once.
+void page_ask_to_leave();
+
+// Whether Esc or the page has asked the game to leave since it began: its
+// rests, a verdict's too, then end within a frame.
+bool page_leave_waiting();
+
 // Makes the game's six sound files in the page's memory, with the generator
 // the desktop's build runs, and makes their folder the working directory, where
 // the game looks for them first. Once per visit; false if they could not be made.

@@ -29,6 +29,10 @@ constexpr int kKeyUp = 0x80;
 uint32_t esc_down_before_look;
 bool esc_release_waiting;
 
+// Esc has gone down, or the page has ended the game, since this game began:
+// the game leaves at its next look, so no rest need last until then.
+bool leave_waiting;
+
 void let_esc_go() {
     key[KEY_ESC] = 0;
     esc_release_waiting = false;
@@ -55,6 +59,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_escape(int down) {
         }
         key[KEY_ESC] = 1;
         esc_release_waiting = false;
+        leave_waiting = true;
         esc_down_before_look = looks_taken();
         if (keyboard_lowlevel_callback != nullptr) {
             keyboard_lowlevel_callback(KEY_ESC);
@@ -80,4 +85,14 @@ void page_before_rest() {
     }
 }
 
-void page_forget_keys() { let_esc_go(); }
+void page_forget_keys() {
+    let_esc_go();
+    leave_waiting = false;
+}
+
+void page_ask_to_leave() {
+    request_quit();
+    leave_waiting = true;
+}
+
+bool page_leave_waiting() { return leave_waiting; }

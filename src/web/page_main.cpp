@@ -6,6 +6,7 @@
 // as the desktop does, in a folder the browser's storage holds across visits.
 #include <allegro.h>
 
+#include "board/board.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/frame.h"
@@ -39,6 +40,8 @@
 // it as the library passes on a key. Weak, so the page builds on a game that
 // only looks at key[] as well.
 void note_key_event(int scancode) __attribute__((weak));
+
+extern "C" const char *page_state();
 
 namespace {
 
@@ -84,6 +87,16 @@ bool feeding;
 bool code_shown;
 
 enum class Game { kPlayed, kWatched, kFed };
+Game current_game = Game::kPlayed;
+
+// The page shows the game's state in its own text: the latest verdict, found
+// from the score and failures as the last rest saw them; the file the game
+// is kept in; the state as last handed to the page.
+int32_t seen_score;
+int32_t seen_failed;
+std::string last_verdict;
+std::string kept_name;
+std::string handed_state;
 
 // clang-format off
 EM_JS(void, show_title, (const char *title), { document.title = UTF8ToString(title); });
@@ -95,6 +108,7 @@ EM_JS(void, open_storage, (const char *folder), { twinflipPage.openStorage(UTF8T
 EM_JS(int, storage_opened, (), { return twinflipPage.storageOpened(); });
 EM_JS(void, save_storage, (), { twinflipPage.saveStorage(); });
 EM_JS(void, show_code, (const char *code), { twinflipPage.showCode(UTF8ToString(code)); });
+EM_JS(void, hand_state, (const char *json), { twinflipPage.state(UTF8ToString(json)); });
 // clang-format on
 
 // The desktop names a game's replay by the moment it started, in UTC.
@@ -102,11 +116,38 @@ std::string replay_name_for(std::time_t started) {
     return utc_text(started, "%Y-%m-%dT%H-%M-%SZ") + ".replay";
 }
 
+// Nobody should take a replay for a game being played.
+std::string replay_title() {
+    std::string title = "twinflip: replay of " + asked_name;
+    if (game_speed > 1) {
+        title += " at " + std::to_string(game_speed) + " times speed";
+    }
+    return title;
+}
+
+// The latest verdict in words, as the picture shows it: a rest after the
+// score or the failures changed is the verdict's.
+void note_verdict() {
+    if (lives > seen_failed) {
+        last_verdict = "Level " + std::to_string(shown_level()) + " failed: you lost 100";
+    } else if (score > seen_score) {
+        last_verdict = "Level " + std::to_string(shown_level()) + " finished: you got " +
+                       std::to_string(score - seen_score) + " points";
+    }
+    seen_score = score;
+    seen_failed = lives;
+}
+
 // One game, played or shown from a replay, to its end: the title, the
 // levels, the closing screen, until Esc or the page's leave control.
 void run_game(Game game) {
     const bool watching = game == Game::kWatched;
+    current_game = game;
     reset_game();
+    seen_score = 0;
+    seen_failed = 0;
+    last_verdict.clear();
+    kept_name.clear();
     page_forget_keys();
     page_clock_divisor = 1;
     mouse_callback = note_mouse_event;
@@ -120,11 +161,7 @@ void run_game(Game game) {
         seed = shown_replay.seed;
         use_game_speed(asked_speed);
         replay_input(shown_replay);
-        // Nobody should take a replay for a game being played.
-        title = "twinflip: replay of " + asked_name;
-        if (game_speed > 1) {
-            title += " at " + std::to_string(game_speed) + " times speed";
-        }
+        title = replay_title();
     } else if (game == Game::kFed) {
         // A game played as any other, its seed and start those of the game
         // whose presses come, at the clock's pace the test asked for.
@@ -168,6 +205,7 @@ void run_game(Game game) {
 
     page_silence();
     feeding = false;
+    kept_name = kept_replay_name();
     stop_keeping();
     save_storage();
     if (recording != nullptr) {
@@ -176,6 +214,7 @@ void run_game(Game game) {
     }
     last_replay = page_file_text(kRecordingPath);
     game_over = true;
+    hand_state(page_state());
     show_game_over(recording_name.c_str());
 }
 
@@ -211,6 +250,13 @@ void page_feed_look() {
                     break;
             }
         }
+    }
+    note_verdict();
+    // The page mirrors the game's state in its own text, told of every change.
+    const char *state = page_state();
+    if (handed_state != state) {
+        handed_state = state;
+        hand_state(state);
     }
     // The code as soon as the closing screen shows it; the game's line in
     // the scores has just been written, so the storage is saved too.
@@ -276,7 +322,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_watch(const char *name, const char *tex
     watch_asked = true;
     // The game on the screen ends as when its window is closed.
     if (!game_over) {
-        request_quit();
+        page_ask_to_leave();
     }
     return 1;
 }
@@ -297,7 +343,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_feed(const char *text, int length, int 
     fed_speed = static_cast<unsigned int>(std::clamp(speed, 1, 1024));
     feed_asked = true;
     if (!game_over) {
-        request_quit();
+        page_ask_to_leave();
     }
     return 1;
 }
@@ -394,16 +440,31 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_replay_name() { return recordin
 // The competition code once the closing screen has shown it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *page_code() { return all_levels_played() ? drawn_code() : ""; }
 
-// The game's state as the test hook gives it, in JSON.
+// The game's state as the page shows it and the test hook gives it, in JSON:
+// the level, score, failures and moves left, the board's size, whether a game
+// is in play, over, at its closing screen, a replay shown and at what speed,
+// the latest verdict, the code, and the file an ended game is kept in.
 extern "C" EMSCRIPTEN_KEEPALIVE const char *page_state() {
-    static char text[256];
+    static char text[512];
+    const char *code = all_levels_played() ? drawn_code() : "";
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"score\":%d,\"failed\":%d,\"movesLeft\":%d,\"playing\":%s,\"over\":%s,"
-                  "\"closing\":%s}",
+                  "\"closing\":%s,\"size\":%d,\"watching\":%s,\"speed\":%u,\"verdict\":\"%s\","
+                  "\"code\":\"%s\",\"kept\":\"%s\"}",
                   static_cast<int>(shown_level()), static_cast<int>(score), static_cast<int>(lives),
                   static_cast<int>(movleft), playing != 0 ? "true" : "false", game_over ? "true" : "false",
-                  all_levels_played() ? "true" : "false");
+                  all_levels_played() ? "true" : "false", static_cast<int>(NumCas),
+                  current_game == Game::kWatched ? "true" : "false", game_speed, last_verdict.c_str(), code,
+                  game_over ? kept_name.c_str() : "");
     return text;
+}
+
+// The speed (1 to 16) of a replay being shown, changed at once.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_set_speed(int speed) {
+    if (current_game == Game::kWatched && !game_over) {
+        use_game_speed(static_cast<unsigned int>(std::clamp(speed, 1, static_cast<int>(kFastestSpeed))));
+        show_title(replay_title().c_str());
+    }
 }
 
 int main() {

@@ -158,6 +158,14 @@ async function leave(page) {
     await page.evaluate(() => window.twinflip.saved());
 }
 
+// The title offers no Leave: Esc ends the game there, as on the desktop.
+async function leaveTitle(page) {
+    await page.bringToFront();
+    await page.keyboard.press('Escape');
+    await h.waitForState(page, (s) => s.over, 'the game to end on its title');
+    await page.evaluate(() => window.twinflip.saved());
+}
+
 // Every game is fed from a title just opened. At speed 256 its first level
 // may be over before a look at the page sees it: the game has started once
 // it is in play, at whichever level.
@@ -251,7 +259,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
 
     test('the list orders the best ten and the latest as the desktop does; the newest 100 games stay', async () => {
         const page = await open();
-        await leave(page);
+        await leaveTitle(page);
         const before = await kept(page);
         // 101 games kept at once by the game's own keeping code, a second apart.
         // Older than any game played here, so that these are the ones that go
