@@ -572,7 +572,7 @@
 
   // A tap of Esc.
   leave.addEventListener('click', () => {
-    leave.hidden = true;
+    leave.style.visibility = 'hidden';
     wake();
     if (running) {
       Module._page_escape(1);
@@ -679,8 +679,11 @@
   function mirror(state) {
     shown = state;
     const live = !state.over;
+    // Once the game has ended, Leave's place stays empty, so that a second
+    // tap there meets nothing.
     const begun = state.playing || state.watching;
-    leave.hidden = !(live && begun);
+    leave.hidden = !begun;
+    leave.style.visibility = live ? '' : 'hidden';
     replayMark.hidden = !(live && state.watching);
     const dash = (value) => (state.playing ? String(value) : '-');
     status.level.textContent = dash(state.level);
@@ -729,7 +732,7 @@
     ended.hidden = false;
     showEndedButton.hidden = true;
     // Leave had the keyboard: the new game takes it.
-    if (document.activeElement === leave || document.activeElement === document.body) {
+    if ([leave, canvas, document.body].includes(document.activeElement)) {
       newGame.focus();
     }
   }

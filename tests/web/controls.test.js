@@ -157,6 +157,12 @@ describe('leaving', { concurrency: 2 }, () => {
                 assert.ok(offered.shown, 'a new game offered');
                 assert.ok(!overlaps(offered, leaveBox), `New game ${JSON.stringify(offered)} lies away from ` +
                     `where Leave was ${JSON.stringify(leaveBox)}`);
+                // A second tap where Leave was meets no control.
+                const under = await page.evaluate((x, y) => {
+                    const element = document.elementFromPoint(x, y);
+                    return element.closest('button, a, select, summary, label') ? element.outerHTML : null;
+                }, (leaveBox.left + leaveBox.right) / 2, (leaveBox.top + leaveBox.bottom) / 2);
+                assert.equal(under, null, 'nothing to press where Leave was');
                 await assertFits(page, '#ended', 'the ended panel');
                 // The panel closes, and opens again from the bar.
                 await closeBy(page, '#ended-close', press, 'the ended panel');
