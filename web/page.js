@@ -685,6 +685,9 @@
     leave.hidden = !begun;
     leave.style.visibility = live ? '' : 'hidden';
     replayMark.hidden = !(live && state.watching);
+    if (live && state.watching && document.activeElement !== speed) {
+      speed.value = String(state.speed);
+    }
     const dash = (value) => (state.playing ? String(value) : '-');
     status.level.textContent = dash(state.level);
     status.moves.textContent = state.playing && live && !state.closing ? String(state.movesLeft) : '-';
@@ -712,20 +715,19 @@
     if (state.watching) {
       text = 'The replay has stopped.';
     } else if (!state.playing) {
-      text = 'The game ended on its title, before it began.';
+      text = 'Game ended on its title, before it began.';
     } else if (state.closing) {
-      text = `The game is over: score ${state.score}, ${state.failed} failed` +
-        (state.code ? `, code ${state.code}.` : '.');
+      text = `Game over: score ${state.score}, ${state.failed} failed` + (state.code ? `, code ${state.code}.` : '.');
     } else {
-      text = `The game ended at level ${state.level}: score ${state.score}, ${state.failed} failed.`;
+      text = `Game ended at level ${state.level}: score ${state.score}, ${state.failed} failed.`;
     }
     if (!state.watching) {
       if (state.kept === '') {
         text += ' Nothing was kept.';
       } else if (storage.refused || storage.readOnly) {
-        text += ` Its replay, ${state.kept}, is kept until this page is closed.`;
+        text += ` Kept as ${state.kept} until this page is closed.`;
       } else {
-        text += ` Its replay is kept in this browser as ${state.kept}.`;
+        text += ` Kept in this browser as ${state.kept}.`;
       }
     }
     endedText.textContent = text;

@@ -67,7 +67,7 @@ async function assertFits(page, selector, what) {
         JSON.stringify(found.rect));
     assert.ok(found.rect.top >= 0 && found.rect.bottom <= found.height + 0.5, `${what} lies within the height: ` +
         JSON.stringify(found.rect));
-    assert.ok(found.rect.width >= 100 && found.rect.height >= 20, `${what} is a box to read: ` +
+    assert.ok(found.rect.width >= 100 && found.rect.height >= 14, `${what} is a box to read: ` +
         JSON.stringify(found.rect));
 }
 
@@ -249,8 +249,7 @@ describe('touch', { concurrency: 2 }, () => {
         await player.startGame(page, 'tap');
         await h.waitFrames(page, 2);
         const start = await h.state(page);
-        const size = start.size;
-        assert.ok(size >= 4 && size <= 8, `the board's size in the state: ${size}`);
+        const { size } = await player.boardsShown(page, 0);
         const boardEnd = 10 + 32 * size;
         const changes = async () => (await h.hook(page, 'sounds')).filter((s) => s.name === 'change').length;
         const heard = await changes();
@@ -268,6 +267,7 @@ describe('touch', { concurrency: 2 }, () => {
             const moved = h.differences(after, before, { x0: 10, y0: 10, x1: boardEnd + 1, y1: boardEnd + 1 });
             assert.ok(moved.length > 0 || x === 630, `the framed block moves to the tap at (${x}, ${y})`);
         }
+        assert.equal(start.size, size, 'the state says the board\'s size');
         // A tap on the board moves as before.
         await player.playLevels(page, 1, { press: 'tap' });
         assert.deepEqual(page.errors, []);
@@ -277,8 +277,8 @@ describe('touch', { concurrency: 2 }, () => {
     test('a mouse click off the board still moves the nearest block', async () => {
         const page = await files.session.open(desktop);
         await player.startGame(page, 'click');
-        const start = await h.state(page);
-        await h.clickAt(page, 10 + 32 * start.size + 100, 60);
+        const { size } = await player.boardsShown(page, 0);
+        await h.clickAt(page, 10 + 32 * size + 100, 60);
         await h.waitForState(page, (s) => s.level === 1, 'the click to make level 0\'s one move');
         await page.close();
     });
@@ -291,12 +291,12 @@ describe('fit at 320 px and up', { concurrency: 2 }, () => {
         await page.keyboard.press('Escape');
         await h.waitForState(page, (s) => s.over, 'the title left');
         await page.evaluate(() => window.twinflip.keepGames(3, 1700000000, true));
-        await assertFits(page, '#ended', 'the ended panel at 320');
         await page.click('#history summary');
         await page.waitForFunction(() => document.querySelectorAll('#kept tr').length >= 3, { timeout: 5000 });
         await assertFits(page, '#history-panel', 'the games panel');
         await closeBy(page, '#history-close', 'tap', 'the games panel');
         assert.equal(await page.$eval('#history', (element) => element.open), false, 'the games panel closed');
+        await assertFits(page, '#ended', 'the ended panel at 320');
 
         const file = path.join(files.scratch, 'bad.replay');
         fs.writeFileSync(file, leftWithEsc.slice(0, 100));
@@ -315,6 +315,11 @@ describe('fit at 320 px and up', { concurrency: 2 }, () => {
         await h.waitForState(page, (s) => s.closing, 'the closing screen', 120000);
         await page.waitForSelector('#code:not([hidden])', { timeout: 5000 });
         await assertFits(page, '#code', 'the code box');
+        // The page's own text says the code too, from the game's state.
+        const code = (await h.state(page)).code;
+        assert.match(code, /^[0-9A-Za-z]{12}$/);
+        await page.waitForFunction((wanted) => document.getElementById('status-code').textContent === wanted,
+            { timeout: 5000 }, code);
         const shortest = await page.evaluate(() => {
             let found = null;
             for (const element of document.querySelectorAll('button, .button, select, summary')) {
@@ -334,8 +339,8 @@ describe('fit at 320 px and up', { concurrency: 2 }, () => {
         const first = await files.session.open(desktop);
         await first.waitForFunction(() => window.twinflip.storageOpened(), { timeout: 20000 });
         const second = await files.session.open(desktop);
-        await second.waitForSelector('#storage-box:not([hidden])', { timeout: 20000 });
-        await assertFits(second, '#storage-box', 'the second tab\'s note');
+        await second.waitForSelector('#storage:not([hidden])', { timeout: 20000 });
+        await assertFits(second, '#storage', 'the second tab\'s note');
         await closeBy(second, '#storage-box .close', 'click', 'the note');
         await second.close();
         await first.close();

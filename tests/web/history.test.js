@@ -337,7 +337,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await feed(first, solved, 256);
         await h.waitForState(first, (s) => s.level >= 1, 'a level played in the first tab', 30000);
         await leave(first);
-        await leave(second);
+        await leaveTitle(second);
         const kept = await keptNameOfLastGame(first);
         assert.notEqual(kept, null);
         await second.close();
