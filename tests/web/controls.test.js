@@ -108,7 +108,7 @@ async function noteSoundTimes(page) {
 // Leave pressed as soon as a verdict's sound is heard: the game must end
 // before the verdict's 1.5 s rest would have, which it can only by leaving
 // within that rest.
-async function leaveDuringVerdict(page, press) {
+async function leaveDuringVerdict(page, press, t) {
     await page.waitForFunction(() => window.soundTimes.some((s) => s.name === 'ok' || s.name === 'fail'),
         { timeout: 60000, polling: 5 });
     const pressedAt = await page.evaluate(() => performance.now());
@@ -123,6 +123,8 @@ async function leaveDuringVerdict(page, press) {
         verdictAt: window.soundTimes.find((s) => s.name === 'ok' || s.name === 'fail').at,
         overAt: window.overAt,
     }));
+    t.diagnostic(`Leave pressed ${(pressedAt - verdictAt).toFixed(0)} ms into the verdict, the game over at ` +
+        `${(overAt - verdictAt).toFixed(0)} ms`);
     assert.ok(pressedAt - verdictAt < 1000, 'Leave was pressed during the verdict');
     assert.ok(overAt - verdictAt < 1500, `the game ended ${(overAt - verdictAt).toFixed(0)} ms after its verdict ` +
         `began, Leave pressed at ${(pressedAt - verdictAt).toFixed(0)} ms: within the verdict's rest`);
@@ -177,7 +179,7 @@ describe('leaving', { concurrency: 2 }, () => {
             });
     }
 
-    test('Leave during a verdict ends the game within the verdict\'s rest', async () => {
+    test('Leave during a verdict ends the game within the verdict\'s rest', async (t) => {
         const page = await files.session.open(desktop);
         await noteSoundTimes(page);
         await player.startGame(page, 'click');
@@ -185,7 +187,7 @@ describe('leaving', { concurrency: 2 }, () => {
         const boards = await player.boardsShown(page, 0);
         const plan = require('./puzzle').solvingMoves(boards.size, boards.play, boards.target, 1);
         await h.clickAt(page, ...player.cellCentre(plan[0]));
-        await leaveDuringVerdict(page, 'click');
+        await leaveDuringVerdict(page, 'click', t);
         assert.deepEqual(page.errors, []);
         await page.close();
     });
@@ -225,7 +227,7 @@ describe('replays', { concurrency: 2 }, () => {
         await page.close();
     });
 
-    test('the speed changes at once while a replay is shown; Leave stops it within a verdict', async () => {
+    test('the speed changes at once while a replay is shown; Leave stops it within a verdict', async (t) => {
         const page = await files.session.open(desktop);
         await noteSoundTimes(page);
         await h.watchReplay(page, solved, 1);
@@ -237,7 +239,7 @@ describe('replays', { concurrency: 2 }, () => {
         await page.select('#speed', '1');
         await h.waitForState(page, (s) => s.speed === 1, 'the replay back at speed 1', 5000);
         assert.equal(await page.title(), 'twinflip: replay of replay');
-        await leaveDuringVerdict(page, 'click');
+        await leaveDuringVerdict(page, 'click', t);
         assert.deepEqual(page.errors, []);
         await page.close();
     });
