@@ -470,8 +470,10 @@
       codeText.textContent = code;
       copyCode.textContent = 'Copy';
       codeBox.hidden = false;
+      window.dispatchEvent(new CustomEvent('twinflip-closing', { detail: { code } }));
     },
     playing() {
+      window.dispatchEvent(new CustomEvent('twinflip-playing'));
       codeBox.hidden = true;
       newGame.hidden = true;
       download.hidden = true;
