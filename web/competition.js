@@ -66,7 +66,10 @@ function showList() {
     const days = competition.from === competition.until ? competition.from
       : competition.from + ' to ' + competition.until;
     row.insertCell().textContent = days + ' (UTC)';
-    row.insertCell().textContent = competition.one_seed ? 'one game for everyone' : 'any game';
+    // The dealt seed is shown too: the desktop game plays it with --seed.
+    row.insertCell().textContent = !competition.one_seed ? 'any game'
+      : competition.seed === undefined ? 'one game for everyone'
+        : 'one game for everyone: seed ' + competition.seed + ' (twinflip --seed ' + competition.seed + ')';
     const play = document.createElement('button');
     play.type = 'button';
     play.className = 'play';

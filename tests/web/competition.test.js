@@ -119,6 +119,8 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         // The name exactly as given, shown as text, never as markup.
         assert.equal(await page.$eval(`${row} td`, (cell) => cell.textContent), kCompetitionName);
         assert.equal(await page.$$eval('#competition-list b, #competition-list i', (found) => found.length), 0);
+        // The seed dealt, for entrants who play it on the desktop.
+        assert.match(await page.$eval(row, (tr) => tr.textContent), new RegExp(`twinflip --seed ${competition.seed}\\)`));
 
         await page.click('#competitions summary');
         await page.click(`${row} button.play`);
