@@ -256,6 +256,10 @@ async function sendFrom(where, button, competition, name, code, replay, replayNa
 let finished = null;
 
 function offerEntry(code) {
+  // A replay shown is someone's game already, never one to send.
+  if (game().state().watching) {
+    return;
+  }
   const choices = fitting(replaySeed(game().replayText()));
   if (choices.length === 0) {
     return;

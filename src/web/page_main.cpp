@@ -61,6 +61,8 @@ Replay asked_replay;
 std::string asked_name;
 unsigned int asked_speed = 1;
 Replay shown_replay;
+// The game on the screen is a replay shown, not a game played here.
+bool showing_replay;
 
 // The player asked for a new game after the last one ended.
 bool new_game_asked;
@@ -111,6 +113,7 @@ std::string replay_name_for(std::time_t started) {
 // levels, the closing screen, until Esc or the page's leave control.
 void run_game(Game game) {
     const bool watching = game == Game::kWatched;
+    showing_replay = watching;
     reset_game();
     page_forget_keys();
     page_clock_divisor = 1;
@@ -419,10 +422,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_state() {
     static char text[256];
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"score\":%d,\"failed\":%d,\"movesLeft\":%d,\"playing\":%s,\"over\":%s,"
-                  "\"closing\":%s}",
+                  "\"closing\":%s,\"watching\":%s}",
                   static_cast<int>(shown_level()), static_cast<int>(score), static_cast<int>(lives),
                   static_cast<int>(movleft), playing != 0 ? "true" : "false", game_over ? "true" : "false",
-                  all_levels_played() ? "true" : "false");
+                  all_levels_played() ? "true" : "false", showing_replay ? "true" : "false");
     return text;
 }
 

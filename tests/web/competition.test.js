@@ -177,6 +177,7 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
             { timeout: 30000, polling: 50 }, `entry-${entry}.replay`);
         const shown = await h.state(page);
         assert.equal(shown.over, false);
+        assert.equal(shown.watching, true, 'a replay shown, which the closing screen offers to send nowhere');
         assert.deepEqual(page.errors, []);
         await page.close();
     });
