@@ -23,6 +23,10 @@
 #include <mutex>
 #include <sstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace {
 
 // The form's fields beside the replay: a name and a code are a few hundred bytes.
@@ -175,6 +179,23 @@ void serve_page_file(const ServerOptions &options, const httplib::Request &req, 
     res.set_content(bytes, content_type_of(path));
 }
 
+// The HTTP library listens with a queue of 5 connections not yet accepted;
+// fifty clients at once overflow it, and the connections past it wait out
+// the system's retries. Listening again on the same socket deepens the queue.
+void deepen_backlog(int port) {
+    for (int fd = 3; fd < 1024; fd++) {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        int listening = 0;
+        socklen_t flag_size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_size) == 0 && listening != 0) {
+            listen(fd, SOMAXCONN);
+        }
+    }
+}
+
 }  // namespace
 
 bool has_begun(const Competition &competition, long long now) { return today(now) >= competition.from; }
@@ -208,6 +229,19 @@ bool serve(Database &database, const ServerOptions &options, std::string &proble
     server.set_keep_alive_timeout(5);
     server.set_payload_max_length(kLargestBody);
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // A body announced larger than any entry is refused at once, from its
+    // headers, and the connection closed: none of it is read or waited for.
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (length.empty() || length.size() > 18 ||
+            length.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(length) <= kLargestBody) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        res.set_header("Connection", "close");
+        answer_json(res, 413, json_error("the body is larger than any replay the game writes"));
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     server.Get("/api/competitions", [&](const httplib::Request &, httplib::Response &res) {
         const long long now = now_seconds();
@@ -312,6 +346,7 @@ bool serve(Database &database, const ServerOptions &options, std::string &proble
         problem = "cannot listen on 127.0.0.1 port " + std::to_string(options.port);
         return false;
     }
+    deepen_backlog(port);
     std::printf("http://127.0.0.1:%d/\n", port);
     std::fflush(stdout);
     server.listen_after_bind();

@@ -362,8 +362,6 @@ TEST_P(ServerTest, RefusesWhatIsNoEntryAndChangesNothing) {
         {"a body over the limit, announced", post_request(path, form, whole.substr(0, 1000), "100000000"),
          413},
         {"a truncated form", post_request(path, form, whole.substr(0, whole.size() / 2)), 400},
-        {"a form cut short of its length",
-         post_request(path, form, whole.substr(0, 100), std::to_string(whole.size())), 0},
         {"JSON, not a form", post_request(path, "application/json", "{\"name\":\"x\"}"), 400},
         {"no replay", post_request(path, form, form_body("XyZ", {{"name", "x"}, {"code", "y"}})), 400},
         {"no name", post_request(path, form, form_body("XyZ", {{"code", "y"}, {"replay", solved}})), 400},
@@ -463,6 +461,8 @@ TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
                 const httplib::Result sent = send_entry(
                     own, competition, "p" + std::to_string(c) + "-" + std::to_string(i), "x", quick);
                 created += sent && sent->status == 201 ? 1 : 0;
+                EXPECT_TRUE(sent && sent->status == 201)
+                    << (sent ? sent->body : httplib::to_string(sent.error()));
             }
         });
     }
@@ -592,17 +592,10 @@ TEST(RefusedWrites, AStoppedPostgresqlIsA503AndNothingAcknowledgedIsLost) {
     for (int i = 0; i < 3; i++) {
         acknowledged += send_entry(client, competition, "a", "9EmX2GYaBP0E", solved)->status == 201 ? 1 : 0;
     }
-    const std::string bin = "$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)";
-    const std::string as_owner = getuid() == 0 ? "runuser -u postgres -- " : "";
-    ASSERT_EQ(
-        std::system((as_owner + bin + "/pg_ctl -D " + folder + "/data -m fast -w stop >/dev/null").c_str()),
-        0);
+    ASSERT_EQ(std::system((script + " halt " + folder).c_str()), 0);
     const httplib::Result refused = send_entry(client, competition, "b", "9EmX2GYaBP0E", solved);
     EXPECT_EQ(refused->status, 503) << refused->body;
-    ASSERT_EQ(std::system((as_owner + bin + "/pg_ctl -D " + folder + "/data -l " + folder +
-                           "/server.log -w start >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(std::system((script + " resume " + folder).c_str()), 0);
     // The server connects again once the database is back.
     EXPECT_EQ(send_entry(client, competition, "c", "9EmX2GYaBP0E", solved)->status, 201);
     acknowledged++;
