@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -155,8 +156,8 @@ bool runs_as_shown(const std::vector<std::string> &arguments) {
 }
 
 const std::string &help_of(const std::string &program) {
-    static std::string game_help, verifier_help;
-    std::string &help = program == kGame ? game_help : verifier_help;
+    static std::map<std::string, std::string> helps;
+    std::string &help = helps[program];
     if (help.empty()) help = run_program(program, {"--help"}).out;
     return help;
 }
@@ -262,8 +263,17 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,
 struct ManualPage {
     const std::string &program;
     const char *page;
+    size_t statuses;  // the exit statuses it has at least
 };
-const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in"}, {kVerifier, "doc/twinflip-code.6.in"}};
+#ifdef TWINFLIP_SERVER_PROGRAM
+const std::string kServer = TWINFLIP_SERVER_PROGRAM;
+#endif
+const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in", 3},
+                                   {kVerifier, "doc/twinflip-code.6.in", 3},
+#ifdef TWINFLIP_SERVER_PROGRAM
+                                   {kServer, "doc/twinflip-server.6.in", 2}
+#endif
+};
 
 // Each program's manual page tells of every option its --help lists, long
 // and short, as roff writes them ("\-\-scale").
@@ -313,7 +323,7 @@ TEST(ManualPages, TellOfTheExitStatusesTheHelpLists) {
         const std::vector<std::string> in_manual =
             groups_of(manual.substr(section, manual.find("\n.SH ", section + 1) - section),
                       std::regex(R"(\n\.TP\n\.B (\d+)\n)"));
-        EXPECT_GE(in_help.size(), 3u) << paragraph;
+        EXPECT_GE(in_help.size(), page.statuses) << paragraph;
         EXPECT_EQ(in_help, in_manual) << page.program << " --help against " << page.page;
     }
 }
