@@ -20,6 +20,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -171,8 +172,18 @@ void serve_page_file(const ServerOptions &options, const httplib::Request &req, 
     }
     res.set_header("Vary", "Accept-Encoding");
     if (gzip && read_whole(file + ".gz", bytes)) {
+        // Handed over with its length, which the HTTP library sends as it is
+        // instead of compressing it once more.
         res.set_header("Content-Encoding", "gzip");
-    } else if (!read_whole(file, bytes)) {
+        auto shared = std::make_shared<std::string>(std::move(bytes));
+        res.set_content_provider(shared->size(), content_type_of(path),
+                                 [shared](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     sink.write(shared->data() + offset, length);
+                                     return true;
+                                 });
+        return;
+    }
+    if (!read_whole(file, bytes)) {
         answer_json(res, 404, json_error("not found"));
         return;
     }

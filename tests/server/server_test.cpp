@@ -45,10 +45,11 @@ std::string postgres_url() {
 
 // A database of the test's own: a new folder, or a new PostgreSQL database
 // on the cluster at `url`. Answers what the server's command line takes.
-std::vector<std::string> fresh_place(const std::string &engine, const std::string &url = postgres_url()) {
+std::vector<std::string> fresh_place(const std::string &engine, std::string url = "") {
     if (engine == "sqlite") {
         return {"--data", scratch_folder()};
     }
+    url = url.empty() ? postgres_url() : url;
     static std::atomic<int> made{0};
     const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(made++);
     std::unique_ptr<Database> admin = open_postgres(url);
@@ -618,6 +619,34 @@ TEST(EntriesPerMinute, MoreThanTheServerAllowsFromOneAddressIsA429) {
     const httplib::Result third = send_entry(client, competition, "a", "x", "");
     EXPECT_EQ(third->status, 429);
     EXPECT_TRUE(nlohmann::json::parse(third->body).contains("error"));
+}
+
+TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideTheFolder) {
+    const std::vector<std::string> place = fresh_place("sqlite");
+    const std::string page = scratch_folder();
+    std::ofstream(page + "/index.html") << "<html>the page</html>";
+    ASSERT_EQ(std::system(("gzip -k " + page + "/index.html").c_str()), 0);
+    std::ofstream(page + "/plain.js") << "let x = 1;";
+    RunningServer server;
+    std::vector<std::string> arguments = place;
+    arguments.insert(arguments.end(), {"--page", page});
+    server.start(arguments);
+    const int port = server.port;
+    const auto get = [port](const std::string &path, const std::string &encodings) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_decompress(false);
+        return client.Get(path.c_str(), {{"Accept-Encoding", encodings}});
+    };
+    const httplib::Result gzipped = get("/", "gzip, deflate, br");
+    EXPECT_EQ(gzipped->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(gzipped->get_header_value_count("Content-Encoding"), 1u) << "compressed once";
+    EXPECT_EQ(gzipped->body, file_text(page + "/index.html.gz"));
+    EXPECT_EQ(get("/index.html", "")->body, "<html>the page</html>");
+    EXPECT_EQ(get("/plain.js", "")->body, "let x = 1;");
+    EXPECT_EQ(get("/plain.js", "")->get_header_value("Content-Type"), "text/javascript");
+    for (const char *outside : {"/../server_test.cpp", "/%2e%2e/%2e%2e/etc/passwd", "/missing.html"}) {
+        EXPECT_EQ(get(outside, "")->status, 404) << outside;
+    }
 }
 
 }  // namespace
