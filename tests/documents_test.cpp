@@ -25,6 +25,11 @@ const fs::path kProject = fs::path(TWINFLIP_TEST_SOURCE_DIR).parent_path();
 const fs::path kBuildBin = fs::path(TWINFLIP_GAME).parent_path();
 const std::string kGame = TWINFLIP_GAME;
 const std::string kVerifier = TWINFLIP_CODE_TOOL;
+#ifdef TWINFLIP_SERVER_PROGRAM
+const std::string kServer = TWINFLIP_SERVER_PROGRAM;
+#else
+const std::string kServer = TWINFLIP_CODE_TOOL;  // a build without the server reads only the verifier
+#endif
 
 std::vector<std::string> words_of(const std::string &text) {
     std::istringstream in(text);
@@ -128,6 +133,8 @@ bool starts_a_program(const std::vector<std::string> &words, std::string *progra
             *program = kGame;
         } else if (name == "twinflip-code") {
             *program = kVerifier;
+        } else if (name == "twinflip-server" || name == "server.sh") {
+            *program = kServer;
         } else {
             continue;
         }
@@ -220,10 +227,11 @@ TEST_P(ReadAsANewcomer, EveryOptionItShowsIsOneTheProgramKnows) {
                 }
             }
         } else if (!words.empty() && words[0].rfind("--", 0) == 0 && is_option(words[0])) {
-            // An option named on its own is one of the game's or the verifier's.
+            // An option named on its own is one of the game's, the verifier's or the server's.
             const std::string option = options_of(words[0]);
-            EXPECT_TRUE(help_names(kGame, option) || help_names(kVerifier, option))
-                << "`" << shown << "` is an option of neither program";
+            EXPECT_TRUE(help_names(kGame, option) || help_names(kVerifier, option) ||
+                        help_names(kServer, option))
+                << "`" << shown << "` is an option of none of the programs";
         }
     }
 }
@@ -265,9 +273,6 @@ struct ManualPage {
     const char *page;
     size_t statuses;  // the exit statuses it has at least
 };
-#ifdef TWINFLIP_SERVER_PROGRAM
-const std::string kServer = TWINFLIP_SERVER_PROGRAM;
-#endif
 const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in", 3},
                                    {kVerifier, "doc/twinflip-code.6.in", 3},
 #ifdef TWINFLIP_SERVER_PROGRAM
