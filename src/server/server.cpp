@@ -20,8 +20,13 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -167,12 +172,39 @@ void serve_page_file(const ServerOptions &options, const httplib::Request &req, 
     }
     res.set_header("Vary", "Accept-Encoding");
     if (gzip && read_whole(file + ".gz", bytes)) {
+        // Handed over with its length, which the HTTP library sends as it is
+        // instead of compressing it once more.
         res.set_header("Content-Encoding", "gzip");
-    } else if (!read_whole(file, bytes)) {
+        auto shared = std::make_shared<std::string>(std::move(bytes));
+        res.set_content_provider(shared->size(), content_type_of(path),
+                                 [shared](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     sink.write(shared->data() + offset, length);
+                                     return true;
+                                 });
+        return;
+    }
+    if (!read_whole(file, bytes)) {
         answer_json(res, 404, json_error("not found"));
         return;
     }
     res.set_content(bytes, content_type_of(path));
+}
+
+// The HTTP library listens with a queue of 5 connections not yet accepted;
+// fifty clients at once overflow it, and the connections past it wait out
+// the system's retries. Listening again on the same socket deepens the queue.
+void deepen_backlog(int port) {
+    for (int fd = 3; fd < 1024; fd++) {
+        sockaddr_in address{};
+        socklen_t size = sizeof address;
+        int listening = 0;
+        socklen_t flag_size = sizeof listening;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0 &&
+            address.sin_family == AF_INET && ntohs(address.sin_port) == port &&
+            getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &flag_size) == 0 && listening != 0) {
+            listen(fd, SOMAXCONN);
+        }
+    }
 }
 
 }  // namespace
@@ -208,6 +240,19 @@ bool serve(Database &database, const ServerOptions &options, std::string &proble
     server.set_keep_alive_timeout(5);
     server.set_payload_max_length(kLargestBody);
     server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // A body announced larger than any entry is refused at once, from its
+    // headers, and the connection closed: none of it is read or waited for.
+    server.set_pre_routing_handler([](const httplib::Request &req, httplib::Response &res) {
+        const std::string length = req.get_header_value("Content-Length");
+        if (length.empty() || length.size() > 18 ||
+            length.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoull(length) <= kLargestBody) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        res.set_header("Connection", "close");
+        answer_json(res, 413, json_error("the body is larger than any replay the game writes"));
+        return httplib::Server::HandlerResponse::Handled;
+    });
 
     server.Get("/api/competitions", [&](const httplib::Request &, httplib::Response &res) {
         const long long now = now_seconds();
@@ -312,6 +357,7 @@ bool serve(Database &database, const ServerOptions &options, std::string &proble
         problem = "cannot listen on 127.0.0.1 port " + std::to_string(options.port);
         return false;
     }
+    deepen_backlog(port);
     std::printf("http://127.0.0.1:%d/\n", port);
     std::fflush(stdout);
     server.listen_after_bind();

@@ -48,7 +48,11 @@ const char *kHelp =
     "  -V, --version            show the version and leave\n"
     "\n"
     "'competition add' prints the new competition's id; 'password set' reads the\n"
-    "organiser's password from standard input. Exit status: 0 done, 2 trouble.\n";
+    "organiser's password from standard input.\n"
+    "\n"
+    "Exit status: 0 done (the competition added, the password set, an option\n"
+    "answered); 2 trouble: a mistaken command line, a database or data folder that\n"
+    "cannot be opened, a port that cannot be listened on.\n";
 
 int trouble(const std::string &problem) {
     std::fprintf(stderr, "twinflip-server: %s\n", problem.c_str());

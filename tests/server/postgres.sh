@@ -5,6 +5,8 @@
 #
 #   postgres.sh start FOLDER   makes and starts it; FOLDER/url holds its URL
 #   postgres.sh stop FOLDER    stops it and removes the folder
+#   postgres.sh halt FOLDER    stops it, keeping its data (a database gone away)
+#   postgres.sh resume FOLDER  starts it again
 #
 # PostgreSQL refuses to run as root, so as root it runs as the system's
 # postgres user, which owns the folder.
@@ -18,14 +20,20 @@ else
     as_owner=""
 fi
 
+resume() {
+    $as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$folder' -c fsync=on" start >/dev/null
+}
+
 case "$action" in
+    halt) $as_owner "$bin/pg_ctl" -D "$folder/data" -m fast -w stop >/dev/null ;;
+    resume) resume ;;
     start)
         rm -rf "$folder"
         mkdir -p "$folder"
         [ -z "$as_owner" ] || chown postgres: "$folder"
         $as_owner "$bin/initdb" -D "$folder/data" -U twinflip --auth=trust -E UTF8 --no-locale >"$folder/initdb.log"
-        $as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 \
-            -o "-c listen_addresses='' -c unix_socket_directories='$folder' -c fsync=on" start >/dev/null
+        resume
         echo "postgresql://twinflip@/postgres?host=$folder" >"$folder/url"
         ;;
     stop)
@@ -35,7 +43,7 @@ case "$action" in
         rm -rf "$folder"
         ;;
     *)
-        echo "postgres.sh: start or stop, and a folder" >&2
+        echo "postgres.sh: start, stop, halt or resume, and a folder" >&2
         exit 2
         ;;
 esac

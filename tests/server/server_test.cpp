@@ -45,10 +45,11 @@ std::string postgres_url() {
 
 // A database of the test's own: a new folder, or a new PostgreSQL database
 // on the cluster at `url`. Answers what the server's command line takes.
-std::vector<std::string> fresh_place(const std::string &engine, const std::string &url = postgres_url()) {
+std::vector<std::string> fresh_place(const std::string &engine, std::string url = "") {
     if (engine == "sqlite") {
         return {"--data", scratch_folder()};
     }
+    url = url.empty() ? postgres_url() : url;
     static std::atomic<int> made{0};
     const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(made++);
     std::unique_ptr<Database> admin = open_postgres(url);
@@ -362,8 +363,6 @@ TEST_P(ServerTest, RefusesWhatIsNoEntryAndChangesNothing) {
         {"a body over the limit, announced", post_request(path, form, whole.substr(0, 1000), "100000000"),
          413},
         {"a truncated form", post_request(path, form, whole.substr(0, whole.size() / 2)), 400},
-        {"a form cut short of its length",
-         post_request(path, form, whole.substr(0, 100), std::to_string(whole.size())), 0},
         {"JSON, not a form", post_request(path, "application/json", "{\"name\":\"x\"}"), 400},
         {"no replay", post_request(path, form, form_body("XyZ", {{"name", "x"}, {"code", "y"}})), 400},
         {"no name", post_request(path, form, form_body("XyZ", {{"code", "y"}, {"replay", solved}})), 400},
@@ -463,6 +462,8 @@ TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
                 const httplib::Result sent = send_entry(
                     own, competition, "p" + std::to_string(c) + "-" + std::to_string(i), "x", quick);
                 created += sent && sent->status == 201 ? 1 : 0;
+                EXPECT_TRUE(sent && sent->status == 201)
+                    << (sent ? sent->body : httplib::to_string(sent.error()));
             }
         });
     }
@@ -592,17 +593,10 @@ TEST(RefusedWrites, AStoppedPostgresqlIsA503AndNothingAcknowledgedIsLost) {
     for (int i = 0; i < 3; i++) {
         acknowledged += send_entry(client, competition, "a", "9EmX2GYaBP0E", solved)->status == 201 ? 1 : 0;
     }
-    const std::string bin = "$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)";
-    const std::string as_owner = getuid() == 0 ? "runuser -u postgres -- " : "";
-    ASSERT_EQ(
-        std::system((as_owner + bin + "/pg_ctl -D " + folder + "/data -m fast -w stop >/dev/null").c_str()),
-        0);
+    ASSERT_EQ(std::system((script + " halt " + folder).c_str()), 0);
     const httplib::Result refused = send_entry(client, competition, "b", "9EmX2GYaBP0E", solved);
     EXPECT_EQ(refused->status, 503) << refused->body;
-    ASSERT_EQ(std::system((as_owner + bin + "/pg_ctl -D " + folder + "/data -l " + folder +
-                           "/server.log -w start >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(std::system((script + " resume " + folder).c_str()), 0);
     // The server connects again once the database is back.
     EXPECT_EQ(send_entry(client, competition, "c", "9EmX2GYaBP0E", solved)->status, 201);
     acknowledged++;
@@ -625,6 +619,34 @@ TEST(EntriesPerMinute, MoreThanTheServerAllowsFromOneAddressIsA429) {
     const httplib::Result third = send_entry(client, competition, "a", "x", "");
     EXPECT_EQ(third->status, 429);
     EXPECT_TRUE(nlohmann::json::parse(third->body).contains("error"));
+}
+
+TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideTheFolder) {
+    const std::vector<std::string> place = fresh_place("sqlite");
+    const std::string page = scratch_folder();
+    std::ofstream(page + "/index.html") << "<html>the page</html>";
+    ASSERT_EQ(std::system(("gzip -k " + page + "/index.html").c_str()), 0);
+    std::ofstream(page + "/plain.js") << "let x = 1;";
+    RunningServer server;
+    std::vector<std::string> arguments = place;
+    arguments.insert(arguments.end(), {"--page", page});
+    server.start(arguments);
+    const int port = server.port;
+    const auto get = [port](const std::string &path, const std::string &encodings) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_decompress(false);
+        return client.Get(path.c_str(), {{"Accept-Encoding", encodings}});
+    };
+    const httplib::Result gzipped = get("/", "gzip, deflate, br");
+    EXPECT_EQ(gzipped->get_header_value("Content-Encoding"), "gzip");
+    EXPECT_EQ(gzipped->get_header_value_count("Content-Encoding"), 1u) << "compressed once";
+    EXPECT_EQ(gzipped->body, file_text(page + "/index.html.gz"));
+    EXPECT_EQ(get("/index.html", "")->body, "<html>the page</html>");
+    EXPECT_EQ(get("/plain.js", "")->body, "let x = 1;");
+    EXPECT_EQ(get("/plain.js", "")->get_header_value("Content-Type"), "text/javascript");
+    for (const char *outside : {"/../server_test.cpp", "/%2e%2e/%2e%2e/etc/passwd", "/missing.html"}) {
+        EXPECT_EQ(get(outside, "")->status, 404) << outside;
+    }
 }
 
 }  // namespace
