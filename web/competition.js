@@ -127,7 +127,8 @@ async function loadCompetitions() {
 
 // A new game on the competition's terms: its dealt seed, or the clock's.
 function playFor(competition) {
-  if (!running() || !playable(competition)) {
+  // The game takes a new one once its first frame is on the screen.
+  if (!running() || !game().ready || !playable(competition)) {
     return;
   }
   const state = game().state();
