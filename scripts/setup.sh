@@ -5,6 +5,7 @@
 #
 #   . scripts/setup.sh play      building and playing the game
 #   . scripts/setup.sh package   and building its Debian package
+#   . scripts/setup.sh server    building and running the competition's server
 #   . scripts/setup.sh test      and every test and benchmark
 #
 # Run as root or as a user with sudo.
@@ -14,17 +15,23 @@ set -e
 # PNG and XPM libraries the build uses directly (the window's class and icon,
 # the icon theme's PNGs made from the XPM).
 twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpng-dev libxpm-dev"
+# The competition's server: HTTP, SQLite, PostgreSQL's client, the JSON
+# library and libsodium (the organiser's password), and emscripten for the
+# page it serves.
+twinflip_server_libraries="libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev"
+twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn python3"
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
 # the binaries it computes dependencies for.
-twinflip_package="$twinflip_play dpkg-dev file"
+twinflip_package="$twinflip_play $twinflip_server_libraries dpkg-dev file"
 # The tests and benchmarks: GoogleTest and Google Benchmark, Xvfb and the X
 # tools that drive and read the window, the validators of the desktop entry,
-# the metadata and the icons, the package checker, the manual reader, and the
+# the metadata and the icons, the package checker, the manual reader, PostgreSQL
+# (the server's tests start a cluster of their own), and the
 # formatter every source file must follow; and for the page, Debian's
 # emscripten with the parser its optimiser runs under node, and Chromium,
 # which the browser tests drive from node through npm packages.
 twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
-  appstream libpng-tools lintian man-db clang-format git emscripten node-acorn chromium nodejs"
+  appstream libpng-tools lintian man-db clang-format git emscripten node-acorn chromium nodejs postgresql"
 # Debian's npm comes apart from its node; a node of another origin may bring
 # its own npm, which Debian's would conflict with.
 if ! command -v npm >/dev/null 2>&1; then
@@ -34,9 +41,10 @@ fi
 case "${1:-}" in
     play) TWINFLIP_PACKAGES="$twinflip_play" ;;
     package) TWINFLIP_PACKAGES="$twinflip_package" ;;
+    server) TWINFLIP_PACKAGES="$twinflip_server" ;;
     test) TWINFLIP_PACKAGES="$twinflip_test" ;;
     *)
-        echo "setup.sh: name the group to install: play, package or test" >&2
+        echo "setup.sh: name the group to install: play, package, server or test" >&2
         exit 2
         ;;
 esac

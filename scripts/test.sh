@@ -33,7 +33,7 @@ build() {
         -DBUILD_TESTING=ON -DTWINFLIP_BENCH="$4" -DTWINFLIP_WERROR=ON "-D$build_type_flags=$5 -g1" >/dev/null
     nice -n 19 cmake --build "$root/build-test-$1" --parallel "$jobs"
     # Every test carries one of the labels the passes below run.
-    unlabelled="$(cd "$root/build-test-$1" && ctest -N --label-exclude '^(unit|install|window|soak|web)$' | grep 'Test *#' || true)"
+    unlabelled="$(cd "$root/build-test-$1" && ctest -N --label-exclude '^(unit|install|window|soak|web|server)$' | grep 'Test *#' || true)"
     if [ -n "$unlabelled" ]; then
         echo "tests without a label, which no pass runs:"
         echo "$unlabelled"
@@ -108,7 +108,9 @@ sanitized_window_log="$root/build-test-sanitized/window.log"
     "$passed"
 ) &
 windows=$!
-tests plain 'unit|install' nice -n 19
+# The server's tests (its store on SQLite and on a PostgreSQL cluster they
+# start, the running server over loopback) with them, in the plain build.
+tests plain 'unit|install|server' nice -n 19
 # What the install tests check (the files laid out, the package, the
 # installed game starting) is the same in either build; the plain build's
 # are what a player installs.

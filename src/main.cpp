@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,13 +46,15 @@ constexpr char kProgram[] = "twinflip";
 
 // What --help prints: the options main() reads, and the exit statuses.
 const char kUsage[] =
-    "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n"
+    "usage: twinflip [--scale N|auto] [--seed N] [--record FILE] [--no-history]\n"
     "       twinflip --replay FILE [--speed N] [--no-skip] [--scale N|auto]\n"
     "       twinflip --scores | -h | --help | -V | --version\n"
     "A puzzle game in a window: click a block of the left board to flip it and\n"
     "its neighbours until the board matches the right one. Esc leaves.\n"
     "  --scale N|auto  draw every pixel as an N by N block (N from 1 to 4), or\n"
     "                  as large as the desktop has room for\n"
+    "  --seed N        deal the game from N (0 to 4294967295), a competition's\n"
+    "                  seed, rather than from the clock\n"
     "  --record FILE   also write a replay of the game to FILE, a new file\n"
     "  --no-history    keep no replay and no score of this game\n"
     "  --replay FILE   show the game that FILE holds; Esc ends it\n"
@@ -76,6 +79,10 @@ bool showing_replay;
 FILE *recording;
 const char *recording_path;
 bool keeping_history = true;
+// The seed the game is dealt from when the command line gives one (a
+// competition's, the same for every entrant), rather than the clock's.
+bool seed_given;
+uint32_t given_seed;
 // The window's title, when it is not the program's name.
 std::string window_title;
 // Whether a replay shown passes over its long stretches in which nothing moves.
@@ -178,6 +185,27 @@ bool read_speed(const CommandLine &line) {
         return false;
     }
     use_game_speed(speed);
+    return true;
+}
+
+// False, having said why on standard error, for a seed that is no plain
+// number a replay could hold, or a seed beside a replay, which has its own.
+bool read_seed(const CommandLine &line) {
+    const char *text = line.value("--seed");
+    if (text == nullptr) {
+        return true;
+    }
+    if (line.value("--replay") != nullptr) {
+        refuse_command_line(kProgram,
+                            "option '--seed' goes without '--replay': a replay is dealt from its own");
+        return false;
+    }
+    if (read_plain_number(text, UINT32_MAX, given_seed) != PlainNumber::kRead) {
+        refuse_command_line(kProgram, "the seed is a whole number from 0 to " + std::to_string(UINT32_MAX) +
+                                          ", not '" + text + "'");
+        return false;
+    }
+    seed_given = true;
     return true;
 }
 
@@ -320,6 +348,7 @@ int main(int argc, char **argv) {
                                                 {"--record", "a file"},
                                                 {"--replay", "a file"},
                                                 {"--speed", "a speed"},
+                                                {"--seed", "a seed"},
                                                 {"--no-history"},
                                                 {"--no-skip"},
                                                 {"--scores"}});
@@ -335,7 +364,7 @@ int main(int argc, char **argv) {
     if (line.has("--no-skip") && line.value("--replay") == nullptr) {
         return refuse_command_line(kProgram, "option '--no-skip' goes with '--replay'");
     }
-    if (!read_scale(line) || !read_speed(line) || !open_replay_files(line)) {
+    if (!read_scale(line) || !read_speed(line) || !read_seed(line) || !open_replay_files(line)) {
         return kUsageStatus;
     }
     skipping_still_stretches = !line.has("--no-skip");
@@ -357,10 +386,12 @@ int main(int argc, char **argv) {
         give_up("cannot create the 640 by 480 back buffer", kTroubleStatus);
     }
     reset_game();
-    // Every random draw of the game follows from this seed, which is also
-    // when the game began.
+    // Every random draw of the game follows from this seed: the clock's,
+    // which is also when the game began, unless one was given.
     const std::time_t now = std::time(nullptr);
-    const uint32_t seed = showing_replay ? shown_replay.seed : static_cast<uint32_t>(now);
+    const uint32_t seed = showing_replay ? shown_replay.seed
+                          : seed_given   ? given_seed
+                                         : static_cast<uint32_t>(now);
     std::srand(seed);
     if (showing_replay) {
         replay_input(shown_replay);

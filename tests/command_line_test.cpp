@@ -74,7 +74,7 @@ struct RunCase {
 };
 void PrintTo(const RunCase &c, std::ostream *out) { *out << c.name; }
 
-const char kGameHelpStart[] = "usage: twinflip [--scale N|auto] [--record FILE] [--no-history]\n";
+const char kGameHelpStart[] = "usage: twinflip [--scale N|auto] [--seed N] [--record FILE] [--no-history]\n";
 const char kVerifierHelpStart[] = "usage: twinflip-code [--] CODE\n";
 
 // clang-format off
@@ -108,6 +108,9 @@ const RunCase kRuns[] = {
     {"GameSpeedZero", kGame, {"--replay", "x.replay", "--speed", "0"}, 2, "", true, "from 1 to 16, not '0'"},
     {"GameSpeedTooFast", kGame, {"--replay", "x.replay", "--speed", "17"}, 2, "", true, "not '17'"},
     {"GameSpeedInWords", kGame, {"--replay", "x.replay", "--speed", "8x"}, 2, "", true, "not '8x'"},
+    {"GameSeedWithAReplay", kGame, {"--seed", "7", "--replay", "x.replay"}, 2, "", true,
+     "option '--seed' goes without '--replay': a replay is dealt from its own"},
+    {"GameSeedMissing", kGame, {"--seed"}, 2, "", true, "option '--seed' needs a seed"},
     {"GameScoresWithMore", kGame, {"--scores", "--scale", "2"}, 2, "", true, "option '--scores' goes alone"},
     {"VerifierVersion", kVerifier, {"--version"}, 0, "twinflip-code " TWINFLIP_VERSION "\n", true, ""},
     {"VerifierVersionShort", kVerifier, {"-V"}, 0, "twinflip-code " TWINFLIP_VERSION "\n", true, ""},

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,6 +25,11 @@ const fs::path kProject = fs::path(TWINFLIP_TEST_SOURCE_DIR).parent_path();
 const fs::path kBuildBin = fs::path(TWINFLIP_GAME).parent_path();
 const std::string kGame = TWINFLIP_GAME;
 const std::string kVerifier = TWINFLIP_CODE_TOOL;
+#ifdef TWINFLIP_SERVER_PROGRAM
+const std::string kServer = TWINFLIP_SERVER_PROGRAM;
+#else
+const std::string kServer = TWINFLIP_CODE_TOOL;  // a build without the server reads only the verifier
+#endif
 
 std::vector<std::string> words_of(const std::string &text) {
     std::istringstream in(text);
@@ -127,6 +133,8 @@ bool starts_a_program(const std::vector<std::string> &words, std::string *progra
             *program = kGame;
         } else if (name == "twinflip-code") {
             *program = kVerifier;
+        } else if (name == "twinflip-server" || name == "server.sh") {
+            *program = kServer;
         } else {
             continue;
         }
@@ -155,8 +163,8 @@ bool runs_as_shown(const std::vector<std::string> &arguments) {
 }
 
 const std::string &help_of(const std::string &program) {
-    static std::string game_help, verifier_help;
-    std::string &help = program == kGame ? game_help : verifier_help;
+    static std::map<std::string, std::string> helps;
+    std::string &help = helps[program];
     if (help.empty()) help = run_program(program, {"--help"}).out;
     return help;
 }
@@ -219,10 +227,11 @@ TEST_P(ReadAsANewcomer, EveryOptionItShowsIsOneTheProgramKnows) {
                 }
             }
         } else if (!words.empty() && words[0].rfind("--", 0) == 0 && is_option(words[0])) {
-            // An option named on its own is one of the game's or the verifier's.
+            // An option named on its own is one of the game's, the verifier's or the server's.
             const std::string option = options_of(words[0]);
-            EXPECT_TRUE(help_names(kGame, option) || help_names(kVerifier, option))
-                << "`" << shown << "` is an option of neither program";
+            EXPECT_TRUE(help_names(kGame, option) || help_names(kVerifier, option) ||
+                        help_names(kServer, option))
+                << "`" << shown << "` is an option of none of the programs";
         }
     }
 }
@@ -262,8 +271,14 @@ INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,
 struct ManualPage {
     const std::string &program;
     const char *page;
+    size_t statuses;  // the exit statuses it has at least
 };
-const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in"}, {kVerifier, "doc/twinflip-code.6.in"}};
+const ManualPage kManualPages[] = {{kGame, "doc/twinflip.6.in", 3},
+                                   {kVerifier, "doc/twinflip-code.6.in", 3},
+#ifdef TWINFLIP_SERVER_PROGRAM
+                                   {kServer, "doc/twinflip-server.6.in", 2}
+#endif
+};
 
 // Each program's manual page tells of every option its --help lists, long
 // and short, as roff writes them ("\-\-scale").
@@ -313,7 +328,7 @@ TEST(ManualPages, TellOfTheExitStatusesTheHelpLists) {
         const std::vector<std::string> in_manual =
             groups_of(manual.substr(section, manual.find("\n.SH ", section + 1) - section),
                       std::regex(R"(\n\.TP\n\.B (\d+)\n)"));
-        EXPECT_GE(in_help.size(), 3u) << paragraph;
+        EXPECT_GE(in_help.size(), page.statuses) << paragraph;
         EXPECT_EQ(in_help, in_manual) << page.program << " --help against " << page.page;
     }
 }

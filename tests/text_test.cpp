@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The small pieces the game's files are written in: a plain number as each
-// of its readers takes it (a replay, a kept replay's name, --scale and
-// --speed), and a file made new, never over one that is there.
+// of its readers takes it (a replay, a kept replay's name, --scale,
+// --speed and --seed), and a file made new, never over one that is there.
 #include "game/text.h"
 #include "game/history.h"
 #include "game/replay.h"
@@ -23,38 +23,40 @@ namespace {
 
 // What the shared reader makes of a text, with 16 as the largest; and
 // whether each reader of the game takes it: --scale (1 to 4), --speed (1 to
-// 16), and the suffix of a kept replay's name (1 to 9999).
+// 16), the suffix of a kept replay's name (1 to 9999) and --seed (0 to
+// 4294967295, as a replay's seed line holds it).
 struct NumberCase {
     const char *text;
     PlainNumber read;
-    bool scale, speed, suffix;
+    bool scale, speed, suffix, seed;
 };
 void PrintTo(const NumberCase &c, std::ostream *out) { *out << "'" << c.text << "'"; }
 
 // clang-format off
 const NumberCase kNumbers[] = {
-    {"0",           PlainNumber::kRead,        false, false, false},
-    {"1",           PlainNumber::kRead,        true,  true,  true},
-    {"4",           PlainNumber::kRead,        true,  true,  true},
-    {"5",           PlainNumber::kRead,        false, true,  true},
-    {"16",          PlainNumber::kRead,        false, true,  true},
-    {"17",          PlainNumber::kTooLarge,    false, false, true},
-    {"9999",        PlainNumber::kTooLarge,    false, false, true},
-    {"10000",       PlainNumber::kTooLarge,    false, false, false},
-    {"4294967296",  PlainNumber::kTooLarge,    false, false, false},
-    {"01",          PlainNumber::kLeadingZero, false, false, false},
-    {"08",          PlainNumber::kLeadingZero, false, false, false},
-    {"00",          PlainNumber::kLeadingZero, false, false, false},
-    {"0000000001",  PlainNumber::kLeadingZero, false, false, false},
-    {"00000000001", PlainNumber::kNotANumber,  false, false, false},  // eleven digits
-    {"99999999999", PlainNumber::kNotANumber,  false, false, false},
-    {"",            PlainNumber::kNotANumber,  false, false, false},
-    {"+2",          PlainNumber::kNotANumber,  false, false, false},
-    {"-1",          PlainNumber::kNotANumber,  false, false, false},
-    {" 2",          PlainNumber::kNotANumber,  false, false, false},
-    {"2 ",          PlainNumber::kNotANumber,  false, false, false},
-    {"1e1",         PlainNumber::kNotANumber,  false, false, false},
-    {"two",         PlainNumber::kNotANumber,  false, false, false},
+    {"0",           PlainNumber::kRead,        false, false, false, true},
+    {"1",           PlainNumber::kRead,        true,  true,  true,  true},
+    {"4",           PlainNumber::kRead,        true,  true,  true,  true},
+    {"5",           PlainNumber::kRead,        false, true,  true,  true},
+    {"16",          PlainNumber::kRead,        false, true,  true,  true},
+    {"17",          PlainNumber::kTooLarge,    false, false, true,  true},
+    {"9999",        PlainNumber::kTooLarge,    false, false, true,  true},
+    {"10000",       PlainNumber::kTooLarge,    false, false, false, true},
+    {"4294967295",  PlainNumber::kTooLarge,    false, false, false, true},
+    {"4294967296",  PlainNumber::kTooLarge,    false, false, false, false},
+    {"01",          PlainNumber::kLeadingZero, false, false, false, false},
+    {"08",          PlainNumber::kLeadingZero, false, false, false, false},
+    {"00",          PlainNumber::kLeadingZero, false, false, false, false},
+    {"0000000001",  PlainNumber::kLeadingZero, false, false, false, false},
+    {"00000000001", PlainNumber::kNotANumber,  false, false, false, false},  // eleven digits
+    {"99999999999", PlainNumber::kNotANumber,  false, false, false, false},
+    {"",            PlainNumber::kNotANumber,  false, false, false, false},
+    {"+2",          PlainNumber::kNotANumber,  false, false, false, false},
+    {"-1",          PlainNumber::kNotANumber,  false, false, false, false},
+    {" 2",          PlainNumber::kNotANumber,  false, false, false, false},
+    {"2 ",          PlainNumber::kNotANumber,  false, false, false, false},
+    {"1e1",         PlainNumber::kNotANumber,  false, false, false, false},
+    {"two",         PlainNumber::kNotANumber,  false, false, false, false},
 };
 // clang-format on
 
@@ -87,6 +89,12 @@ TEST_P(PlainNumbers, ReadAsEachReaderTakesThem) {
     const bool speed_refused = speed.err.find("the speed is a whole number from 1 to 16, not '" +
                                               std::string(c.text) + "'") != std::string::npos;
     EXPECT_EQ(!speed_refused, c.speed) << speed.err;
+    // A seed taken goes on to ask for the window, which is not there.
+    const ProgramRun seed = run_program(TWINFLIP_GAME, {"--seed", c.text}, {data});
+    const bool seed_refused = seed.err.find("the seed is a whole number from 0 to 4294967295, not '" +
+                                            std::string(c.text) + "'") != std::string::npos;
+    EXPECT_EQ(!seed_refused, c.seed) << seed.err;
+    EXPECT_EQ(seed.status, c.seed ? 255 : 2) << seed.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PlainNumbers, ::testing::ValuesIn(kNumbers));

@@ -471,8 +471,10 @@
       codeText.textContent = code;
       copyCode.textContent = 'Copy';
       codeBox.hidden = false;
+      window.dispatchEvent(new CustomEvent('twinflip-closing', { detail: { code } }));
     },
     playing() {
+      window.dispatchEvent(new CustomEvent('twinflip-playing'));
       codeBox.hidden = true;
       showEnded(null);
     },

@@ -68,6 +68,11 @@ Replay shown_replay;
 // The player asked for a new game after the last one ended.
 bool new_game_asked;
 
+// The page asked for a game dealt from a seed of its own (a competition's,
+// the same for every entrant) rather than the clock's, and that seed.
+bool seeded_asked;
+uint32_t asked_seed;
+
 // The game's sounds have been made, once a visit.
 bool sounds_made;
 
@@ -86,7 +91,7 @@ bool feeding;
 // The closing screen's code has been handed to the page, once a game.
 bool code_shown;
 
-enum class Game { kPlayed, kWatched, kFed };
+enum class Game { kPlayed, kSeeded, kWatched, kFed };
 Game current_game = Game::kPlayed;
 
 // The page shows the game's state in its own text: the latest verdict, found
@@ -168,6 +173,9 @@ void run_game(Game game) {
         seed = fed_replay.seed;
         use_game_speed(std::min(fed_speed, kFastestSpeed));
         page_clock_divisor = std::max(1u, fed_speed / kFastestSpeed);
+    } else if (game == Game::kSeeded) {
+        seed = asked_seed;
+        use_game_speed(1);
     } else {
         use_game_speed(1);
     }
@@ -180,9 +188,10 @@ void run_game(Game game) {
         std::fclose(recording);
         recording = nullptr;
     }
-    // A replay shown is a game already kept.
+    // A replay shown is a game already kept; a game dealt from a given seed
+    // is kept under the time it started, as the desktop's --seed keeps it.
     if (!watching) {
-        keep_this_game(seed, static_cast<std::time_t>(seed));
+        keep_this_game(seed, game == Game::kSeeded ? now : static_cast<std::time_t>(seed));
         save_storage();
     }
     game_over = false;
@@ -286,6 +295,17 @@ std::string page_file_text(const char *path) {
 extern "C" EMSCRIPTEN_KEEPALIVE void page_new_game() {
     if (game_over) {
         new_game_asked = true;
+    }
+}
+
+// A new game dealt from the seed (a competition's) in place of the clock's,
+// recorded and kept as any game; the game on the screen ends first, as when
+// its window is closed.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_play_seed(uint32_t seed) {
+    asked_seed = seed;
+    seeded_asked = true;
+    if (!game_over) {
+        request_quit();
     }
 }
 
@@ -483,12 +503,16 @@ int main() {
     Game game = Game::kPlayed;
     for (;;) {
         run_game(game);
-        while (!new_game_asked && !watch_asked && !feed_asked) {
+        while (!new_game_asked && !watch_asked && !feed_asked && !seeded_asked) {
             emscripten_sleep(kFramePause);
         }
-        game = feed_asked ? Game::kFed : watch_asked ? Game::kWatched : Game::kPlayed;
+        game = feed_asked     ? Game::kFed
+               : watch_asked  ? Game::kWatched
+               : seeded_asked ? Game::kSeeded
+                              : Game::kPlayed;
         watch_asked = false;
         new_game_asked = false;
         feed_asked = false;
+        seeded_asked = false;
     }
 }

@@ -58,7 +58,7 @@ check_tree() {
     root="$1"
     prefix="$2"
 
-    for program in twinflip twinflip-code; do
+    for program in twinflip twinflip-code twinflip-server; do
         [ -x "$root/bin/$program" ] || fail "$root/bin/$program is missing or not executable"
     done
     # The player's games and scores are kept in share/twinflip too (with

@@ -6,9 +6,9 @@
 # making $work, a scratch folder, and setting $first_moments to the path of
 # that test program.
 
-# Both pages are there and man renders them without a warning: check_manual_pages FOLDER.
+# The pages are there and man renders them without a warning: check_manual_pages FOLDER.
 check_manual_pages() {
-    for page in twinflip.6.gz twinflip-code.6.gz; do
+    for page in twinflip.6.gz twinflip-code.6.gz twinflip-server.6.gz; do
         if [ ! -f "$1/$page" ]; then
             fail "$1/$page is missing"
             continue

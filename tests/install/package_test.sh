@@ -65,7 +65,7 @@ awk '
 [ -s "$work/bad_entries" ] && fail "$(cat "$work/bad_entries")"
 awk '$6 !~ /\/$/ { print $6 }' "$work/contents" | sort >"$work/files"
 {
-    for program in twinflip twinflip-code; do
+    for program in twinflip twinflip-code twinflip-server; do
         echo "./usr/games/$program"
         echo "./usr/share/man/man6/$program.6.gz"
     done
@@ -76,6 +76,7 @@ awk '$6 !~ /\/$/ { print $6 }' "$work/contents" | sort >"$work/files"
         echo "./usr/share/icons/hicolor/${size}x${size}/apps/twinflip.png"
     done
     echo ./usr/share/applications/twinflip.desktop
+    echo ./lib/systemd/system/twinflip-server.service
     echo ./usr/share/metainfo/io.github.twinflip.metainfo.xml
     echo ./usr/share/doc/twinflip/copyright
     echo ./usr/share/doc/twinflip/changelog.gz

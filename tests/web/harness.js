@@ -148,23 +148,9 @@ async function startSession() {
         base: server.base,
         browser,
         // Opens the page in a new tab of the given CSS size and waits for its
-        // first frame. Console lines, page errors and the addresses asked
-        // for are kept on the page.
-        async open({ width = 800, height = 600, touch = false } = {}) {
-            const page = await browser.newPage();
-            page.consoleLines = [];
-            page.errors = [];
-            page.requests = [];
-            page.on('console', (message) => page.consoleLines.push(message.text()));
-            page.on('pageerror', (error) => page.errors.push(String(error)));
-            page.on('request', (request) => page.requests.push(request.url()));
-            await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
-            await page.goto(server.base + 'index.html', { waitUntil: 'load' });
-            // Five tabs opening at once on a busy machine (the replays test)
-            // may each take many seconds to compile the game and start it.
-            await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
-                { timeout: 90000, polling: 20 });
-            return page;
+        // first frame.
+        async open(size = {}) {
+            return openTab(browser, server.base + 'index.html', size);
         },
         async close() {
             try {
@@ -178,6 +164,31 @@ async function startSession() {
             }
         },
     };
+}
+
+// Opens the page at the address in a new tab of the given CSS size and waits
+// for its first frame. Console lines, page errors and the addresses asked
+// for are kept on the page.
+async function openTab(browser, address, { width = 800, height = 600, touch = false } = {}) {
+    const page = await browser.newPage();
+    page.consoleLines = [];
+    page.errors = [];
+    page.requests = [];
+    page.on('console', (message) => page.consoleLines.push(message.text()));
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    page.on('request', (request) => page.requests.push(request.url()));
+    await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: touch, isMobile: touch });
+    await page.goto(address, { waitUntil: 'load' });
+    // Five tabs opening at once on a busy machine (the replays test) may
+    // each take many seconds to compile the game and start it.
+    await waitForGame(page);
+    return page;
+}
+
+// Waits for the game's first frame on a page just loaded.
+async function waitForGame(page) {
+    await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true,
+        { timeout: 90000, polling: 20 });
 }
 
 // The canvas's pixels as the game drew them: 640 by 480, RGBA. Given the
@@ -435,6 +446,6 @@ async function waitFrames(page, count) {
 
 module.exports = {
     kProtocolTimeout, kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
-    sleep, startSession, sessionForThisFile, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
+    sleep, startBrowser, startSession, sessionForThisFile, openTab, waitForGame, started, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

@@ -135,6 +135,37 @@ TEST_F(Replays, APlayedGameIsKeptAndReplaysToTheSameBoardsAndScore) {
     EXPECT_EQ(kept_games().size(), 1u) << "a replay shown was kept again";
 }
 
+// A game given a seed is dealt from it, as a replay with that seed deals
+// its game, and writes it into its replay and its history as any seed,
+// under the time it was played.
+TEST_F(Replays, AGivenSeedDealsTheGameAndIsRecorded) {
+    // A replay that starts the first level and then waits there, still.
+    const std::string waiting = scratch_->path("waiting.replay");
+    write_file(waiting, "twinflip-replay 1 1.0\nseed 1765812345\n0 at 74 74\n10 click\n400 quit\n");
+    launch({"--replay", waiting}, "", false);
+    const std::optional<Boards> dealt = read_boards(level_in_play(0));
+    ASSERT_TRUE(dealt);
+    game_.kill();
+
+    launch({"--seed", "1765812345", "--record", replay_file()});
+    const Boards boards = start_first_level();
+    ASSERT_EQ(boards.size, dealt->size);
+    for (int c = 0; c < boards.size; c++) {
+        for (int r = 0; r < boards.size; r++) {
+            ASSERT_EQ(boards.play[c][r], dealt->play[c][r]) << "cell " << c << ", " << r;
+        }
+    }
+    press_escape();
+    ASSERT_EQ(wait_for_exit(), 0) << game_stderr();
+    const std::string recorded = read_file(replay_file());
+    EXPECT_EQ(recorded.rfind("twinflip-replay 1 " TWINFLIP_VERSION "\nseed 1765812345\n", 0), 0u) << recorded;
+    const std::vector<std::string> kept = kept_games();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(kept.front()), recorded);
+    // Named by when it was played, not by the seed's second in 2025.
+    EXPECT_NE(std::filesystem::path(kept.front()).filename().string().rfind("2025-12-15", 0), 0u);
+}
+
 // Asked to keep nothing, the game leaves nothing in the player's history.
 TEST_F(Replays, WithNoHistoryNothingIsKept) {
     launch({"--no-history"});
