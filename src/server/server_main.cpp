@@ -15,6 +15,7 @@
 
 #include <sodium.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -189,7 +192,21 @@ int main(int argc, char **argv) {
         }
         if (password) {
             std::string line;
-            if (!std::getline(std::cin, line) || line.empty()) {
+            // Typed at a terminal, the password is not shown as it is typed.
+            termios shown{};
+            const bool typed = isatty(0) != 0 && tcgetattr(0, &shown) == 0;
+            if (typed) {
+                termios hidden = shown;
+                hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+                tcsetattr(0, TCSAFLUSH, &hidden);
+                std::fputs("The organiser's password: ", stderr);
+            }
+            const bool read = static_cast<bool>(std::getline(std::cin, line));
+            if (typed) {
+                tcsetattr(0, TCSAFLUSH, &shown);
+                std::fputs("\n", stderr);
+            }
+            if (!read || line.empty()) {
                 return trouble("'password set' reads the new password from standard input, and found none");
             }
             const std::string hash = hash_password(line);

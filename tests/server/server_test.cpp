@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -506,11 +507,14 @@ TEST_P(ServerTest, AServerKilledAtAnyMomentKeepsEveryEntryItAcknowledged) {
             }
         });
     }
-    while (true) {
-        std::lock_guard<std::mutex> hold(acknowledged_lock);
-        if (acknowledged.size() >= 20) {
-            break;
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(acknowledged_lock);
+            if (acknowledged.size() >= 20) {
+                break;
+            }
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     server.kill_now();
     sending = false;
