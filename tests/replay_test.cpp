@@ -20,6 +20,7 @@
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"
+#include "support/program.h"
 
 #include <chrono>
 #include <cstdio>
@@ -413,11 +414,30 @@ TEST_P(KeptReplays, SummariseAsTheSummaryKeptBesideThem) {
     EXPECT_EQ(replay_summary(replay, check), expected);
 }
 
+// The same from twinflip-code itself, which checks with the picture that
+// draws nothing: drawing or not, what an organiser reads is the same bytes.
+TEST_P(KeptReplays, SummariseFromTheCheckingProgramAsKept) {
+    const std::string file = GetParam().file;
+    const ProgramRun run = run_program(TWINFLIP_CODE_TOOL, {"--summary", "--replay", kReplayFolder + file});
+    EXPECT_EQ(run.out, file_text(kReplayFolder + file.substr(0, file.find('.')) + ".summary"));
+    EXPECT_EQ(run.status, GetParam().outcome.finished ? 0 : 1) << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays()), [](const auto &instance) {
     return instance.param.file.substr(0, instance.param.file.find('.'));
 });
 
 TEST(KeptReplayTable, NamesEveryReplayKept) { EXPECT_EQ(kept_replays().size(), 4u); }
+
+// A competition of the kept replays, one entry each, reported byte for byte
+// as tests/replays/entries.report was first kept.
+TEST(KeptReplayTable, ReportAsTheReportKeptBesideThem) {
+    const ProgramRun run = run_program(
+        TWINFLIP_CODE_TOOL, {"--entries", kReplayFolder + "entries.tsv", "--from", "2025-12-01", "--until",
+                             "2026-12-31", "--now", "2026-12-16T15:00:00Z", "--jobs", "2"});
+    EXPECT_EQ(run.out, file_text(kReplayFolder + "entries.report"));
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 // Edits of a kept replay that make idle stretches where the quick check
 // passes over frames, each checked against playing every frame.
