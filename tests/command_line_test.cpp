@@ -401,11 +401,7 @@ TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
          1,
          shown,
          "other filler characters than the code it draws, '" + code_ + "'"},
-        {"a pasted space",
-         {"--replay", path_, " " + code_},
-         1,
-         "",
-         "' " + code_ + "' is not a code the game wrote"},
+        {"a pasted space", {"--replay", path_, " " + code_}, 1, "", "' " + code_ + "' has a space before it"},
     };
     for (const auto &c : cases) {
         const Outcome result = run(kVerifier, c.arguments);

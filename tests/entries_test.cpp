@@ -658,7 +658,7 @@ TEST_F(Competition, GroupsOnlyOneGameAndKeepsEveryCellInert) {
     EXPECT_EQ(report.rows["8"]["entrant"], "'+1");
     EXPECT_EQ(report.rows["8"]["code"], "'-1");
     EXPECT_EQ(report.rows["9"]["entrant"], "'@me");
-    EXPECT_EQ(report.rows["7"]["reason"].rfind("the code has a space after it ('9EmX2GYaBP0E ')", 0), 0u)
+    EXPECT_EQ(report.rows["7"]["reason"].rfind("the code has a space after it: without it", 0), 0u)
         << report.rows["7"]["reason"];
     for (const std::string &line : lines_of(run.out)) {
         for (const std::string &cell : split_at(line, '\t')) {

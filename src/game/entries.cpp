@@ -41,8 +41,7 @@ std::string code_problem(const std::string &code, const std::string &code_name) 
         const char *where = first > 0 && last + 1 < code.size() ? "before and after it"
                             : first > 0                         ? "before it"
                                                                 : "after it";
-        return code_name + " has a space " + where + " (" + quoted(code) +
-               "): without it, it is a code the game can write";
+        return code_name + " has a space " + where + ": without it, it is a code the game can write";
     }
     return code_name + " is not a code the game wrote: " + decoded.reason;
 }
