@@ -286,6 +286,7 @@ TEST_P(Thinking, GrowsWithDifficultyForAHandAlone) {
     const Replay replay = kept("solved.replay");
     const WarningSigns signs =
         warning_signs(replay, retimed(checked(replay), GetParam().looks_a_move), december());
+    RecordProperty("thinking_growth", signs.thinking_growth);
     EXPECT_GT(signs.thinking_growth, 0);
     EXPECT_EQ(shows(signs, "the thinking did not grow with the level's difficulty"), GetParam().sign)
         << signs.thinking_growth;

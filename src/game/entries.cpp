@@ -149,22 +149,22 @@ std::string share(int part, int whole) { return std::to_string(part) + " of " + 
 // The thinking growth needs this many levels of each kind behind it.
 constexpr size_t kEnoughLevels = 5;
 
-// How much longer a move takes on the hard levels than on the easy ones, in
-// hundredths: each level's looks from showing to its last move over its
-// moves, the median of the hard levels' over the median of the easy ones'.
+// How much longer the first move takes on the hard levels than on the easy
+// ones, in hundredths: the median of the hard levels' looks from showing to
+// their first move over the median of the easy ones'. A person plans a
+// level's moves before the first; a program need not.
 int thinking_growth(const ReplayCheck &check) {
-    std::vector<uint32_t> easy;  // hundredths of a look a move
+    std::vector<uint32_t> easy;  // looks to the first move
     std::vector<uint32_t> hard;
     for (const PlayedLevel &level : check.levels) {
         if (level.moves_at.empty()) {
             continue;
         }
-        const uint32_t per_move =
-            (level.moves_at.back() - level.shown_at) * 100 / static_cast<uint32_t>(level.moves_at.size());
+        const uint32_t first_move = level.moves_at.front() - level.shown_at;
         if (level.budget == 1 && level.size <= 5) {
-            easy.push_back(per_move);
+            easy.push_back(first_move);
         } else if (level.budget >= 3 && level.size >= 6) {
-            hard.push_back(per_move);
+            hard.push_back(first_move);
         }
     }
     if (easy.size() < kEnoughLevels || hard.size() < kEnoughLevels) {
@@ -250,7 +250,7 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
                               " presses it moved for, never passing through a place between");
     }
     if (signs.thinking_growth > 0 && signs.thinking_growth < kLeastThinkingGrowth) {
-        signs.shown.push_back("a move on the levels of 3 or 4 moves on large boards took " +
+        signs.shown.push_back("the first move on the levels of 3 or 4 moves on large boards took " +
                               hundredths(signs.thinking_growth) +
                               " times as long as on the 1-move levels on small ones: the thinking did "
                               "not grow with the level's difficulty");

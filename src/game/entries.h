@@ -71,17 +71,18 @@ struct WarningSigns {
     int centred = 0;   // ... with the pointer exactly on the middle pixel of the cell
     int jumped = 0;    // ... with the pointer placed once since the last click (one jump)
     int traveled = 0;  // ... with it placed more than once (moved there)
-    // How thinking grows with difficulty: the median looks a move took (from
-    // the level showing to its last move, over its moves) on levels of 3 or
-    // 4 moves on boards of 6 by 6 or more, in hundredths of the median on
-    // 1-move levels on boards of 4 or 5; 0 when either has too few levels.
+    // How thinking grows with difficulty: the median looks to the first move
+    // on levels of 3 or 4 moves on boards of 6 by 6 or more, in hundredths of
+    // the median on 1-move levels on boards of 4 or 5; 0 when either has
+    // fewer than five levels.
     int thinking_growth = 0;
     std::vector<std::string> shown;  // the signs that show, in plain words
 };
 
 // The least thinking growth (in hundredths) that shows no sign: a person
-// takes longer over a move on a large board that needs four than on a small
-// one that needs one; a program pausing the same or at random does not.
+// looks longer before the first move on a large board that needs four than
+// on a small one that needs one; a program pausing the same or at random
+// does not.
 constexpr int kLeastThinkingGrowth = 150;
 
 WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const CompetitionDates &dates);
