@@ -688,6 +688,40 @@ TEST_F(Competition, GroupsOnlyOneGameAndKeepsEveryCellInert) {
     }
 }
 
+// A genuine file carried badly is the game it holds: kept, in the group of
+// its other copies, the damage named among its signs.
+TEST_F(Competition, KeepsAFileDamagedInTransportAndNamesTheDamage) {
+    const std::string text = file_text(kReplays + "solved.replay");
+    std::string windows;
+    for (char c : text) {
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    write("solved.replay", text);
+    write("windows.replay", windows);
+    write("bom.replay", "\xEF\xBB\xBF" + text);
+    write("cut.replay", text.substr(0, text.size() - 1));
+    write("entries.tsv",
+          "entrant\tcode\treplay\nann\t9EmX2GYaBP0E\tsolved.replay\nbea\t9EmX2GYaBP0E\twindows.replay\n"
+          "cid\t9EmX2GYaBP0E\tbom.replay\ndee\t9EmX2GYaBP0E\tcut.replay\n");
+    const ProgramRun run = run_program(
+        TWINFLIP_CODE_TOOL, {"--entries", folder_ + "/entries.tsv", "--now", "2026-12-16T15:00:00Z"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Report report = read_report(run.out);
+    const struct {
+        const char *line, *damage;
+    } damaged[] = {{"3", "the file came with Windows line ends"},
+                   {"4", "the file came with a byte-order mark"},
+                   {"5", "the file came without a line feed after its last line"}};
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.line);
+        EXPECT_EQ(report.rows[d.line]["verdict"], "kept");
+        EXPECT_EQ(report.rows[d.line]["group"], "1");
+        EXPECT_NE(report.rows[d.line]["signs"].find(d.damage), std::string::npos)
+            << report.rows[d.line]["signs"];
+    }
+    EXPECT_EQ(report.rows["2"]["signs"].find("the file came"), std::string::npos);
+}
+
 // Two kept games begun at the same second are related by it, unless the
 // whole competition plays one seed; never grouped.
 TEST_F(Competition, RelatesBySeedUnlessEveryonePlaysOne) {

@@ -677,6 +677,54 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &instance) { return std::string(instance.param.name); });
 // clang-format on
 
+// A file read from disk for a check is read through what carrying it did
+// (every line's Windows end, a byte-order mark, the last line feed lost),
+// each named, and holds the game it held; anything else the canonical form
+// refuses stays refused, damage or not.
+TEST(ReplayFileCarried, IsReadThroughTransportDamageAlone) {
+    const std::string game = kStart + "6 click\n9 quit\n";
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> damage;  // empty: refused
+    } cases[] = {
+        {"windows_line_ends",
+         "twinflip-replay 1 1.0\r\nseed 7\r\n0 at 5 5\r\n6 click\r\n9 quit\r\n",
+         {"the file came with Windows line ends"}},
+        {"a_byte_order_mark", "\xEF\xBB\xBF" + game, {"the file came with a byte-order mark"}},
+        {"no_last_line_feed",
+         game.substr(0, game.size() - 1),
+         {"the file came without a line feed after its last line"}},
+        {"all_three",
+         "\xEF\xBB\xBFtwinflip-replay 1 1.0\r\nseed 7\r\n0 at 5 5\r\n6 click\r\n9 quit",
+         {"the file came with a byte-order mark", "the file came with Windows line ends",
+          "the file came without a line feed after its last line"}},
+        {"windows_line_ends_on_some_lines", kStart + "6 click\r\n9 quit\n", {}},
+        {"a_lone_carriage_return", kStart + "6 click\r9 quit\n", {}},
+        {"damage_and_a_leading_zero", "\xEF\xBB\xBF" + kStart + "06 click\n", {}},
+    };
+    const std::string path = testing::TempDir() + "twinflip-carried.replay";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Replay replay;
+        std::string problem;
+        std::vector<std::string> damage;
+        const ReplayFile read = read_replay_file(path.c_str(), replay, problem, &damage);
+        EXPECT_EQ(damage, c.damage);
+        if (c.damage.empty()) {
+            EXPECT_EQ(read, ReplayFile::kNotAReplay);
+            continue;
+        }
+        ASSERT_EQ(read, ReplayFile::kRead) << problem;
+        EXPECT_EQ(replay.seed, 7u);
+        EXPECT_EQ(replay.events.size(), 3u);
+        // Read without being asked to, as the window's --replay reads, it is refused.
+        EXPECT_EQ(read_replay_file(path.c_str(), replay, problem), ReplayFile::kNotAReplay);
+    }
+    std::remove(path.c_str());
+}
+
 // A file only a newer twinflip reads is told apart from one no twinflip
 // wrote: this version cannot say what it holds.
 TEST(ReplayText, OneFromANewerVersionIsToldApart) {

@@ -98,6 +98,9 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
     const Claim claim =
         check_claim(path, code, "replay " + quoted(path), code != nullptr ? quoted(*code) : "");
     const ReplayCheck &check = claim.check;
+    for (const std::string &damage : claim.damage) {
+        say_why(damage + ", and was read through it", 0);
+    }
     // What the game came to, unless the code was refused or the replay parted
     // from the game: then there is nothing true to show.
     if (claim.played && check.kept_pace && !claim.code_refused) {

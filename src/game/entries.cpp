@@ -57,7 +57,7 @@ Claim check_claim(const std::string &path, const std::string *code, const std::s
     }
 
     std::string problem;
-    const ReplayFile read = read_replay_file(path.c_str(), claim.replay, problem);
+    const ReplayFile read = read_replay_file(path.c_str(), claim.replay, problem, &claim.damage);
     if (read == ReplayFile::kRead) {
         claim.played = check_replay(claim.replay, claim.check);
     }
@@ -492,6 +492,8 @@ void check_row(Row &row, const CompetitionDates &dates) {
     row.claim = check_claim(entry.replay_file, &entry.code, "the replay", "the code");
     if (row.claim.played) {
         row.signs = warning_signs(row.claim.replay, row.claim.check, dates);
+        // Not the player's doing, but worth knowing of the file.
+        row.signs.shown.insert(row.signs.shown.end(), row.claim.damage.begin(), row.claim.damage.end());
         // The report needs no more of the game than it has now read.
         std::vector<ReplayEvent>().swap(row.claim.replay.events);
         std::vector<PlayedLevel>().swap(row.claim.check.levels);

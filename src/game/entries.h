@@ -23,9 +23,10 @@ enum class Verdict {
 // One claim checked: an entrant's code (or none) against a replay file.
 struct Claim {
     Verdict verdict = Verdict::kCannotCheck;
-    std::string reason;         // in plain words when not kept; the names as the caller gave them
-    bool code_refused = false;  // refused for the code alone, whatever the replay holds
-    bool played = false;        // the replay was read and played: `replay` and `check` hold it
+    std::string reason;               // in plain words when not kept; the names as the caller gave them
+    bool code_refused = false;        // refused for the code alone, whatever the replay holds
+    bool played = false;              // the replay was read and played: `replay` and `check` hold it
+    std::vector<std::string> damage;  // what carrying the file did to it, read through, in plain words
     Replay replay;
     ReplayCheck check;
 };
@@ -42,7 +43,8 @@ std::string code_problem(const std::string &code, const std::string &code_name);
 // replay is still read and played when it can be, so its fingerprint and
 // seed are known. `replay_name` and `code_name` are how reasons name them
 // ("replay 'x.replay'" or "the replay"). Without a code, a finished replay
-// is kept.
+// is kept. A file damaged only in transport is checked as the game it holds,
+// the damage named in `damage`.
 Claim check_claim(const std::string &path, const std::string *code, const std::string &replay_name,
                   const std::string &code_name);
 
