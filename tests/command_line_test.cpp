@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
         FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
         FullCase{"VerifierSummary", kVerifier, {"--summary", "--replay", kReplays + "solved.replay"}},
-        FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "outcomes.tsv"}}),
+        FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "entries.tsv"}}),
     [](const auto &test) { return std::string(test.param.name); });
 
 // --record makes a new file, or nothing: a file there is left as it was,
