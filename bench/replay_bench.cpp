@@ -2,7 +2,7 @@
 // replay_bench.cpp -- how long twinflip-code takes to check a replay, the way
 // organisers check a code: a whole game of 150 levels, the largest file it
 // accepts (a day of looks, 8 MiB of pointer moves), a file that parts from
-// the game at once, and a competition's table of a thousand entries.
+// the game at once, and a competition's table of two thousand entries.
 //
 //   ./replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -127,14 +127,18 @@ void BM_EntriesReport(benchmark::State &state) {
     for (int pace : paces) {
         std::ofstream(folder + "/" + std::to_string(pace) + ".replay") << whole_game(pace);
     }
-    for (int entrant = 0; entrant < 1000; entrant++) {
+    for (int entrant = 0; entrant < 2000; entrant++) {
         table += "entrant " + std::to_string(entrant) + "\tTcAL2HnaBkvE\t" +
                  std::to_string(paces[entrant % 4]) + ".replay\n";
     }
-    const std::vector<Entry> entries = read_entries(table, folder);
+    std::vector<Entry> entries;
+    std::string problem;
+    read_entries(table, folder, entries, problem);
+    ReportOptions options;
+    options.jobs = static_cast<int>(state.range(0));
     std::string report;
     for (auto _ : state) {
-        competition_report(entries, CompetitionDates{}, static_cast<int>(state.range(0)), report);
+        competition_report(entries, CompetitionDates{}, options, report);
     }
     state.counters["entries"] = static_cast<double>(entries.size());
     std::filesystem::remove_all(folder);

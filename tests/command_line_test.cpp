@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"VerifierCode", kVerifier, {"TcAL2HnaBkvE"}},
         FullCase{"VerifierReplay", kVerifier, {"--replay", kReplays + "solved.replay"}},
         FullCase{"VerifierSummary", kVerifier, {"--summary", "--replay", kReplays + "solved.replay"}},
-        FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "outcomes.tsv"}}),
+        FullCase{"VerifierEntries", kVerifier, {"--entries", kReplays + "entries.tsv"}}),
     [](const auto &test) { return std::string(test.param.name); });
 
 // --record makes a new file, or nothing: a file there is left as it was,
@@ -404,11 +404,7 @@ TEST_F(RecordedGame, TheVerifierPlaysItToTheCodeTheGameDrew) {
          1,
          shown,
          "other filler characters than the code it draws, '" + code_ + "'"},
-        {"a pasted space",
-         {"--replay", path_, " " + code_},
-         1,
-         "",
-         "' " + code_ + "' is not a code the game wrote"},
+        {"a pasted space", {"--replay", path_, " " + code_}, 1, "", "' " + code_ + "' has a space before it"},
     };
     for (const auto &c : cases) {
         const Outcome result = run(kVerifier, c.arguments);

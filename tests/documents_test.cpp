@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -257,6 +258,53 @@ TEST_P(ReadAsANewcomer, EveryCommandShownWholeRuns) {
             << "`" << shown << "` exits " << run.status << ": " << run.err;
     }
     fs::remove_all(data);
+}
+
+// The organisers' guide on its own example: its table of entries written
+// out, each replay it names a kept replay drawing the code its row sends,
+// and every twinflip-code command it shows run there as a shell runs it,
+// redirections and all. Each succeeds.
+TEST(OrganisersGuide, EveryCheckingCommandRunsOnItsExample) {
+    const std::string guide = file_text((kProject / "doc/organisers.md").string());
+    const fs::path folder = fs::path(testing::TempDir()) / "twinflip-guide-example";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // The kept replays by the code each draws.
+    std::map<std::string, std::string> by_code;
+    for (const std::string &line : lines_of(file_text((kProject / "tests/replays/outcomes.tsv").string()))) {
+        const std::vector<std::string> fields = words_of(line);
+        if (fields.size() == 7 && fields[0][0] != '#') by_code[fields[5]] = fields[0];
+    }
+    const auto place = [&](const std::string &path, const std::string &code) {
+        ASSERT_EQ(by_code.count(code), 1u) << "no kept replay draws " << code;
+        fs::create_directories((folder / path).parent_path());
+        fs::copy_file(kProject / "tests/replays" / by_code[code], folder / path);
+    };
+    std::string table;
+    std::vector<std::string> commands;
+    for (const std::string &line : code_block_lines(guide)) {
+        if (line.rfind("entrant\t", 0) == 0 || (!table.empty() && line.find('\t') != std::string::npos)) {
+            table += line + "\n";
+            const std::vector<std::string> fields = words_of(line);
+            if (line.rfind("entrant\t", 0) != 0) place(fields.back(), fields[fields.size() - 2]);
+        } else if (line.rfind("twinflip-code ", 0) == 0) {
+            commands.push_back(line);
+            const std::vector<std::string> words = words_of(line);
+            const auto replay = std::find(words.begin(), words.end(), "--replay");
+            if (replay != words.end() && replay + 1 != words.end() && !fs::exists(folder / *(replay + 1))) {
+                place(*(replay + 1), words.back());
+            }
+        }
+    }
+    std::ofstream(folder / "entries.tsv") << table;
+    ASSERT_FALSE(commands.empty());
+    for (const std::string &command : commands) {
+        const ProgramRun run = run_program(
+            "/bin/sh",
+            {"-c", "cd '" + folder.string() + "' && PATH='" + kBuildBin.string() + "':\"$PATH\" " + command});
+        EXPECT_EQ(run.status, 0) << "`" << command << "`: " << run.err;
+    }
+    fs::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,

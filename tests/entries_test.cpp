@@ -236,6 +236,78 @@ TEST_F(Signs, TellASeedBeforeTheCompetition) {
                   "the game began (2026-11-30 23:59:59 UTC) before the competition's first day"});
 }
 
+// The levels of a whole game (the kept solved.replay's boards and budgets),
+// retimed as a player of each kind would take them: `looks_a_move` gives the
+// looks before each move of a level of that size and budget.
+ReplayCheck retimed(const ReplayCheck &played, uint32_t (*looks_a_move)(const PlayedLevel &, int)) {
+    ReplayCheck check = played;
+    uint32_t look = 5;
+    for (PlayedLevel &level : check.levels) {
+        level.shown_at = look;
+        for (size_t move = 0; move < level.moves_at.size(); move++) {
+            look += looks_a_move(level, static_cast<int>(move));
+            level.moves_at[move] = look;
+        }
+        look += 30;  // the verdict
+    }
+    return check;
+}
+
+struct Thinker {
+    const char *name;
+    uint32_t (*looks_a_move)(const PlayedLevel &, int);
+    bool sign;  // the thinking sign shows
+};
+void PrintTo(const Thinker &thinker, std::ostream *out) { *out << thinker.name; }
+
+const Thinker kThinkers[] = {
+    {"the_fastest_program", [](const PlayedLevel &, int) -> uint32_t { return 1; }, true},
+    {"a_program_with_fixed_pauses", [](const PlayedLevel &, int) -> uint32_t { return 12; }, true},
+    {"a_program_with_pauses_at_random",
+     [](const PlayedLevel &, int) -> uint32_t { return 8 + static_cast<uint32_t>(std::rand() % 30); }, true},
+    // A person looks longer at a larger board that needs more moves, and
+    // longest before the first; some moves come quicker than others.
+    {"a_hand",
+     [](const PlayedLevel &level, int move) -> uint32_t {
+         const uint32_t difficulty = static_cast<uint32_t>(level.budget * level.size);
+         return (move == 0 ? 10 + 2 * difficulty : 4 + difficulty / 2) +
+                static_cast<uint32_t>(std::rand() % 8);
+     },
+     false},
+};
+
+class Thinking : public Signs, public ::testing::WithParamInterface<Thinker> {};
+
+// The sign compares moves on hard levels with moves on easy ones: left to
+// the times alone, without the levels' moves and boards, it cannot tell a
+// program's random pauses from a person's.
+TEST_P(Thinking, GrowsWithDifficultyForAHandAlone) {
+    std::srand(7);
+    const Replay replay = kept("solved.replay");
+    const WarningSigns signs =
+        warning_signs(replay, retimed(checked(replay), GetParam().looks_a_move), december());
+    RecordProperty("thinking_growth", signs.thinking_growth);
+    EXPECT_GT(signs.thinking_growth, 0);
+    EXPECT_EQ(shows(signs, "the thinking did not grow with the level's difficulty"), GetParam().sign)
+        << signs.thinking_growth;
+    EXPECT_EQ(signs.thinking_growth >= kLeastThinkingGrowth, !GetParam().sign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, Thinking, ::testing::ValuesIn(kThinkers),
+                         [](const auto &instance) { return std::string(instance.param.name); });
+
+// The kept replays were played by scripts, and the sign says so of each
+// whole one; the short game left with Esc has too few levels to tell.
+TEST_F(Signs, OfThinkingShowOnTheKeptScriptedGames) {
+    for (const char *file :
+         {"solved.replay", "failures_and_idle.replay", "presses_in_flashes_and_verdicts.replay"}) {
+        const Replay replay = kept(file);
+        const WarningSigns signs = signs_of(replay, december());
+        EXPECT_TRUE(shows(signs, "the thinking did not grow")) << file << " " << signs.thinking_growth;
+    }
+    EXPECT_EQ(signs_of(kept("left_with_esc.replay"), december()).thinking_growth, 0);
+}
+
 TEST(UtcDate, ReadsDaysAndMomentsAndNothingElse) {
     const struct {
         const char *text;
@@ -432,7 +504,7 @@ TEST_F(Competition, OneReportChecksEveryEntryGroupsCopiesAndRanksTheKept) {
         {"ann", "kept", "-", "1"},
         {"bob", "kept", "-", "-"},
         {"cat", "kept", "-", "-"},
-        {"dan", "refused", "the player left during level 3 (line 22 quits at look 230)", "1"},
+        {"dan", "refused", "the player left during level 3 (line 22 quits at look 230)", "2"},
         {"eve", "kept", "-", "1"},
         {"fay", "kept", "-", "1"},
         {"gus", "kept", "-", "1"},
@@ -445,10 +517,10 @@ TEST_F(Competition, OneReportChecksEveryEntryGroupsCopiesAndRanksTheKept) {
         {"ned", "cannot check", "it is a folder", "-"},
         {"oli", "refused", "the replay is not a twinflip replay", "-"},
         {"pat", "refused", "the code begins with '-', as no code does", "1"},
-        {"quin", "refused", "the code carries 279693, but the replay scores", "1"},
+        {"quin", "refused", "the code carries 279693, but the replay scores", "-"},
         {"rae", "refused", "ends before the closing screen", "-"},
         {"sam", "cannot check", "line 21 of the table has 2 fields", "-"},
-        {"tom", "refused", "ends before the closing screen", "1"},
+        {"tom", "refused", "ends before the closing screen", "2"},
     };
     // clang-format on
     for (const Expected &e : expected) {
@@ -468,11 +540,15 @@ TEST_F(Competition, OneReportChecksEveryEntryGroupsCopiesAndRanksTheKept) {
     }
     EXPECT_NE(rows["quin"]["fingerprint"], fingerprint);
     EXPECT_EQ(rows["quin"]["seed"], rows["ann"]["seed"]);
-    EXPECT_NE(rows["eve"]["same_as"].find("ann (line 2: the same code, the same game, the same seed)"),
-              std::string::npos)
-        << rows["eve"]["same_as"];
-    EXPECT_NE(rows["quin"]["same_as"].find("ann (line 2: the same code, the same seed)"), std::string::npos)
-        << rows["quin"]["same_as"];
+    // One group, one game: a seed or a code shared with a refused entry
+    // relates nothing.
+    EXPECT_EQ(rows["eve"]["same_as"], "the same game as lines 2, 7, 8, 10, 11 and 2 more");
+    EXPECT_EQ(rows["quin"]["same_as"], "-");
+    EXPECT_EQ(rows["tom"]["same_as"], "the same game as line 5");
+    EXPECT_EQ(rows["cat"]["presses"], "360");
+    EXPECT_EQ(rows["cat"]["centred_presses"], "360");
+    EXPECT_EQ(rows["cat"]["moved_presses"], "350");
+    EXPECT_EQ(rows["cat"]["pointer_jumps"], "170");
     EXPECT_NE(rows["rae"]["signs"].find("a start in the future"), std::string::npos) << rows["rae"]["signs"];
     EXPECT_EQ(rows["bob"]["signs"].find("competition"), std::string::npos) << rows["bob"]["signs"];
     EXPECT_EQ(rows["rae"]["seed_utc"], "2096-10-02T07:06:40Z");
@@ -491,6 +567,217 @@ TEST_F(Competition, OneReportChecksEveryEntryGroupsCopiesAndRanksTheKept) {
         EXPECT_EQ(ranking[i].rfind(expected_ranking[i], 0), 0u) << ranking[i];
     }
     EXPECT_EQ(ranking[0], expected_ranking[0]);
+}
+
+// The report's rows by their line in the table, column by column, and its
+// ranking's lines.
+struct Report {
+    std::map<std::string, std::map<std::string, std::string>> rows;
+    std::vector<std::string> ranking;
+};
+Report read_report(const std::string &out) {
+    Report report;
+    const std::vector<std::string> lines = lines_of(out);
+    if (lines.empty()) {
+        return report;
+    }
+    const std::vector<std::string> header = split_at(lines[0], '\t');
+    size_t line = 1;
+    for (; line < lines.size() && !lines[line].empty(); line++) {
+        const std::vector<std::string> fields = split_at(lines[line], '\t');
+        EXPECT_EQ(fields.size(), header.size()) << lines[line];
+        for (size_t i = 0; i < fields.size() && i < header.size(); i++) {
+            report.rows[fields[0]][header[i]] = fields[i];
+        }
+    }
+    report.ranking.assign(lines.begin() + static_cast<long>(std::min(line + 2, lines.size())), lines.end());
+    return report;
+}
+
+// Two players' games joined by no junk: two rows refused for sending their
+// codes with a third game (one file between them) leave each player alone,
+// and relate to nobody through what they sent. Names a spreadsheet would
+// run as formulas or read as quotes are neutralised; an entry without a
+// name or a code is not checked, nor ranked; one entrant's two entries
+// are a sign; a pasted space is named.
+TEST_F(Competition, GroupsOnlyOneGameAndKeepsEveryCellInert) {
+    for (const char *file :
+         {"solved.replay", "failures_and_idle.replay", "presses_in_flashes_and_verdicts.replay"}) {
+        write(file, file_text(kReplays + file));
+    }
+    const std::string ann = "9EmX2GYaBP0E", bob = "ax7L24RTiW59";
+    write("entries.tsv",
+          "entrant\tcode\treplay\n"
+          "ann\t" +
+              ann +
+              "\tsolved.replay\n"  // 2
+              "junk one\t" +
+              ann +
+              "\tpresses_in_flashes_and_verdicts.replay\n"  // 3
+              "junk two\t" +
+              bob +
+              "\tpresses_in_flashes_and_verdicts.replay\n"  // 4
+              "bob\t" +
+              bob +
+              "\tfailures_and_idle.replay\n"  // 5
+              "=HYPERLINK(\"x\")\t" +
+              ann +
+              "\tsolved.replay\n"  // 6
+              "\"quoted\t" +
+              ann +
+              " \tsolved.replay\n"       // 7
+              "+1\t-1\tsolved.replay\n"  // 8
+              "@me\t" +
+              ann +
+              "\tsolved.replay\n"  // 9
+              "\t" +
+              ann +
+              "\tsolved.replay\n"                 // 10
+              "nobody's code\t\tsolved.replay\n"  // 11
+              "bob\t" +
+              ann + "\tsolved.replay\n");  // 12
+    const ProgramRun run = run_program(
+        TWINFLIP_CODE_TOOL, {"--entries", folder_ + "/entries.tsv", "--now", "2026-12-16T15:00:00Z"});
+    EXPECT_EQ(run.status, 2) << run.err;  // two entries could not be checked
+    Report report = read_report(run.out);
+    ASSERT_EQ(report.rows.size(), 11u) << run.out;
+
+    // ann's game and its copies; bob's alone; the junk's one game between them.
+    EXPECT_EQ(report.rows["2"]["group"], "1");
+    EXPECT_EQ(report.rows["2"]["same_as"], "the same game as lines 6, 7, 8, 9 and 12");
+    EXPECT_EQ(report.rows["5"]["group"], "-");
+    EXPECT_EQ(report.rows["5"]["same_as"], "-");
+    for (const char *junk : {"3", "4"}) {
+        EXPECT_EQ(report.rows[junk]["verdict"], "refused");
+        EXPECT_EQ(report.rows[junk]["group"], "2");
+    }
+    EXPECT_EQ(report.rows["3"]["same_as"], "the same game as line 4");
+
+    // Every cell that leads with a formula's or a quote's character is inert.
+    EXPECT_EQ(report.rows["6"]["entrant"], "'=HYPERLINK(\"x\")");
+    EXPECT_EQ(report.rows["7"]["entrant"], "'\"quoted");
+    EXPECT_EQ(report.rows["8"]["entrant"], "'+1");
+    EXPECT_EQ(report.rows["8"]["code"], "'-1");
+    EXPECT_EQ(report.rows["9"]["entrant"], "'@me");
+    EXPECT_EQ(report.rows["7"]["reason"].rfind("the code has a space after it: without it", 0), 0u)
+        << report.rows["7"]["reason"];
+    for (const std::string &line : lines_of(run.out)) {
+        for (const std::string &cell : split_at(line, '\t')) {
+            EXPECT_TRUE(cell.empty() || cell == "-" ||
+                        std::string("=+-@\"").find(cell[0]) == std::string::npos)
+                << cell;
+        }
+    }
+
+    // No name or no code: not checked, not ranked.
+    EXPECT_EQ(report.rows["10"]["verdict"], "cannot check");
+    EXPECT_EQ(report.rows["10"]["reason"], "line 10 of the table gives no entrant's name");
+    EXPECT_EQ(report.rows["11"]["verdict"], "cannot check");
+    EXPECT_EQ(report.rows["11"]["reason"], "line 11 of the table gives no code");
+    for (const std::string &line : report.ranking) {
+        EXPECT_EQ(split_at(line, '\t').at(1) == "-" || split_at(line, '\t').at(1) == "nobody's code", false)
+            << line;
+    }
+    EXPECT_EQ(report.ranking.size(), 5u) << run.out;  // the header, ann, @me, bob twice
+
+    // One entrant, two entries: a sign on each.
+    for (const char *line : {"5", "12"}) {
+        EXPECT_NE(report.rows[line]["signs"].find("the entrant sent 2 entries, on lines 5 and 12"),
+                  std::string::npos)
+            << report.rows[line]["signs"];
+    }
+}
+
+// A genuine file carried badly is the game it holds: kept, in the group of
+// its other copies, the damage named among its signs.
+TEST_F(Competition, KeepsAFileDamagedInTransportAndNamesTheDamage) {
+    const std::string text = file_text(kReplays + "solved.replay");
+    std::string windows;
+    for (char c : text) {
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    write("solved.replay", text);
+    write("windows.replay", windows);
+    write("bom.replay", "\xEF\xBB\xBF" + text);
+    write("cut.replay", text.substr(0, text.size() - 1));
+    write("entries.tsv",
+          "entrant\tcode\treplay\nann\t9EmX2GYaBP0E\tsolved.replay\nbea\t9EmX2GYaBP0E\twindows.replay\n"
+          "cid\t9EmX2GYaBP0E\tbom.replay\ndee\t9EmX2GYaBP0E\tcut.replay\n");
+    const ProgramRun run = run_program(
+        TWINFLIP_CODE_TOOL, {"--entries", folder_ + "/entries.tsv", "--now", "2026-12-16T15:00:00Z"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Report report = read_report(run.out);
+    const struct {
+        const char *line, *damage;
+    } damaged[] = {{"3", "the file came with Windows line ends"},
+                   {"4", "the file came with a byte-order mark"},
+                   {"5", "the file came without a line feed after its last line"}};
+    for (const auto &d : damaged) {
+        SCOPED_TRACE(d.line);
+        EXPECT_EQ(report.rows[d.line]["verdict"], "kept");
+        EXPECT_EQ(report.rows[d.line]["group"], "1");
+        EXPECT_NE(report.rows[d.line]["signs"].find(d.damage), std::string::npos)
+            << report.rows[d.line]["signs"];
+    }
+    EXPECT_EQ(report.rows["2"]["signs"].find("the file came"), std::string::npos);
+}
+
+// Two kept games begun at the same second are related by it, unless the
+// whole competition plays one seed; never grouped.
+TEST_F(Competition, RelatesBySeedUnlessEveryonePlaysOne) {
+    write("a.replay", file_text(kReplays + "solved.replay"));
+    Replay other = kept("solved.replay");
+    kAnotherGame[2].apply(other);
+    const ReplayCheck check = checked(other);
+    ASSERT_TRUE(check.finished);
+    write("b.replay", text_of(other));
+    write("entries.tsv",
+          "entrant\tcode\treplay\nann\t9EmX2GYaBP0E\ta.replay\nbea\t" + check.code + "\tb.replay\n");
+    for (const bool one_seed : {false, true}) {
+        std::vector<std::string> arguments{"--entries", folder_ + "/entries.tsv", "--now",
+                                           "2026-12-16T15:00:00Z"};
+        if (one_seed) {
+            arguments.push_back("--one-seed");
+        }
+        const ProgramRun run = run_program(TWINFLIP_CODE_TOOL, arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        Report report = read_report(run.out);
+        EXPECT_EQ(report.rows["3"]["verdict"], "kept");
+        EXPECT_EQ(report.rows["3"]["group"], "-");
+        EXPECT_EQ(report.rows["3"]["same_as"], one_seed ? "-" : "the same seed as line 2");
+        EXPECT_EQ(report.rows["2"]["same_as"], one_seed ? "-" : "the same seed as line 3");
+    }
+}
+
+// A table that could lose an entrant, or holds none, or dates that cannot
+// be a competition: one line on standard error, status 2, nothing checked.
+TEST_F(Competition, RefusesATableWithoutItsHeaderOrEntriesAndDatesBackwards) {
+    write("solved.replay", file_text(kReplays + "solved.replay"));
+    const struct {
+        const char *name;
+        const char *table;
+        std::vector<std::string> options;
+        const char *says;
+    } cases[] = {
+        {"no_header", "ann\t9EmX2GYaBP0E\tsolved.replay\n", {}, "first line is not its header"},
+        {"empty", "", {}, "first line is not its header"},
+        {"header_only", "entrant\tcode\treplay\n\n", {}, "holds its header and no entry"},
+        {"from_after_until",
+         "entrant\tcode\treplay\nann\t9EmX2GYaBP0E\tsolved.replay\n",
+         {"--from", "2026-12-31", "--until", "2026-12-01"},
+         "cannot begin (--from 2026-12-31) after its last day"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("entries.tsv", c.table);
+        std::vector<std::string> arguments{"--entries", folder_ + "/entries.tsv"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = run_program(TWINFLIP_CODE_TOOL, arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lines_of(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
 }
 
 }  // namespace

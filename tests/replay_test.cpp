@@ -20,6 +20,7 @@
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"
+#include "support/program.h"
 
 #include <chrono>
 #include <cstdio>
@@ -413,11 +414,30 @@ TEST_P(KeptReplays, SummariseAsTheSummaryKeptBesideThem) {
     EXPECT_EQ(replay_summary(replay, check), expected);
 }
 
+// The same from twinflip-code itself, which checks with the picture that
+// draws nothing: drawing or not, what an organiser reads is the same bytes.
+TEST_P(KeptReplays, SummariseFromTheCheckingProgramAsKept) {
+    const std::string file = GetParam().file;
+    const ProgramRun run = run_program(TWINFLIP_CODE_TOOL, {"--summary", "--replay", kReplayFolder + file});
+    EXPECT_EQ(run.out, file_text(kReplayFolder + file.substr(0, file.find('.')) + ".summary"));
+    EXPECT_EQ(run.status, GetParam().outcome.finished ? 0 : 1) << run.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, KeptReplays, ::testing::ValuesIn(kept_replays()), [](const auto &instance) {
     return instance.param.file.substr(0, instance.param.file.find('.'));
 });
 
 TEST(KeptReplayTable, NamesEveryReplayKept) { EXPECT_EQ(kept_replays().size(), 4u); }
+
+// A competition of the kept replays, one entry each, reported byte for byte
+// as tests/replays/entries.report was first kept.
+TEST(KeptReplayTable, ReportAsTheReportKeptBesideThem) {
+    const ProgramRun run = run_program(
+        TWINFLIP_CODE_TOOL, {"--entries", kReplayFolder + "entries.tsv", "--from", "2025-12-01", "--until",
+                             "2026-12-31", "--now", "2026-12-16T15:00:00Z", "--jobs", "2"});
+    EXPECT_EQ(run.out, file_text(kReplayFolder + "entries.report"));
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 // Edits of a kept replay that make idle stretches where the quick check
 // passes over frames, each checked against playing every frame.
@@ -656,6 +676,54 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"no_line_feed_after_the_seed", "twinflip-replay 1 1.0\nseed 7", "line 2 has no line feed"}),
     [](const auto &instance) { return std::string(instance.param.name); });
 // clang-format on
+
+// A file read from disk for a check is read through what carrying it did
+// (every line's Windows end, a byte-order mark, the last line feed lost),
+// each named, and holds the game it held; anything else the canonical form
+// refuses stays refused, damage or not.
+TEST(ReplayFileCarried, IsReadThroughTransportDamageAlone) {
+    const std::string game = kStart + "6 click\n9 quit\n";
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<std::string> damage;  // empty: refused
+    } cases[] = {
+        {"windows_line_ends",
+         "twinflip-replay 1 1.0\r\nseed 7\r\n0 at 5 5\r\n6 click\r\n9 quit\r\n",
+         {"the file came with Windows line ends"}},
+        {"a_byte_order_mark", "\xEF\xBB\xBF" + game, {"the file came with a byte-order mark"}},
+        {"no_last_line_feed",
+         game.substr(0, game.size() - 1),
+         {"the file came without a line feed after its last line"}},
+        {"all_three",
+         "\xEF\xBB\xBFtwinflip-replay 1 1.0\r\nseed 7\r\n0 at 5 5\r\n6 click\r\n9 quit",
+         {"the file came with a byte-order mark", "the file came with Windows line ends",
+          "the file came without a line feed after its last line"}},
+        {"windows_line_ends_on_some_lines", kStart + "6 click\r\n9 quit\n", {}},
+        {"a_lone_carriage_return", kStart + "6 click\r9 quit\n", {}},
+        {"damage_and_a_leading_zero", "\xEF\xBB\xBF" + kStart + "06 click\n", {}},
+    };
+    const std::string path = testing::TempDir() + "twinflip-carried.replay";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary) << c.text;
+        Replay replay;
+        std::string problem;
+        std::vector<std::string> damage;
+        const ReplayFile read = read_replay_file(path.c_str(), replay, problem, &damage);
+        EXPECT_EQ(damage, c.damage);
+        if (c.damage.empty()) {
+            EXPECT_EQ(read, ReplayFile::kNotAReplay);
+            continue;
+        }
+        ASSERT_EQ(read, ReplayFile::kRead) << problem;
+        EXPECT_EQ(replay.seed, 7u);
+        EXPECT_EQ(replay.events.size(), 3u);
+        // Read without being asked to, as the window's --replay reads, it is refused.
+        EXPECT_EQ(read_replay_file(path.c_str(), replay, problem), ReplayFile::kNotAReplay);
+    }
+    std::remove(path.c_str());
+}
 
 // A file only a newer twinflip reads is told apart from one no twinflip
 // wrote: this version cannot say what it holds.

@@ -9,6 +9,7 @@
 //                                                 its levels, score, fingerprint and code
 //   twinflip-code --summary --replay FILE         prints how it was played
 //   twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE] [--jobs N]
+//                 [--one-seed]
 //                                                 checks every entry: one report
 //
 // Exit status, as checking tools use it: 0 the code or the finished replay
@@ -44,7 +45,7 @@ const char kUsage[] =
     "usage: twinflip-code [--] CODE\n"
     "       twinflip-code [--summary] --replay FILE [[--] CODE]\n"
     "       twinflip-code --entries TABLE [--from DATE] [--until DATE] [--now DATE]\n"
-    "                     [--jobs N]\n"
+    "                     [--jobs N] [--one-seed]\n"
     "       twinflip-code -h | --help | -V | --version   (each alone)\n"
     "Prints the final score that a competition code from twinflip's closing\n"
     "screen carries. Upper and lower case differ. With --replay, plays the\n"
@@ -62,6 +63,8 @@ const char kUsage[] =
     "                   the time of the run)\n"
     "  --jobs N         check the entries in N processes side by side (by\n"
     "                   default one for each processor)\n"
+    "  --one-seed       with --entries: every entrant plays one seed, so a seed\n"
+    "                   shared relates no entries\n"
     "Exit status: 0 the code (or the finished replay) holds, or every entry\n"
     "could be checked; 1 it is refused; 2 trouble (a wrong command line, a\n"
     "file that cannot be read or that only a newer twinflip reads).\n"
@@ -82,13 +85,11 @@ int trouble(const std::string &message) { return say_why(message, kTroubleStatus
 int printed(int status) { return standard_output_written(kProgram) ? status : kTroubleStatus; }
 
 int check_code(const std::string &code) {
-    if (!code.empty() && code[0] == '-') {
-        return refuse(quoted(code) + " begins with '-', as no code does: an option where the code goes?");
+    const std::string problem = code_problem(code, quoted(code));
+    if (!problem.empty()) {
+        return refuse(problem);
     }
     const DecodedCode decoded = decode_competition_code(code);
-    if (!decoded.valid) {
-        return refuse(quoted(code) + " is not a code the game wrote: " + decoded.reason);
-    }
     std::printf("%d\n", static_cast<int>(decoded.score));
     return printed(0);
 }
@@ -97,6 +98,9 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
     const Claim claim =
         check_claim(path, code, "replay " + quoted(path), code != nullptr ? quoted(*code) : "");
     const ReplayCheck &check = claim.check;
+    for (const std::string &damage : claim.damage) {
+        say_why(damage + ", and was read through it", 0);
+    }
     // What the game came to, unless the code was refused or the replay parted
     // from the game: then there is nothing true to show.
     if (claim.played && check.kept_pace && !claim.code_refused) {
@@ -184,6 +188,11 @@ int check_entries(const CommandLine &line) {
             *option.given = true;
         }
     }
+    if (dates.has_from && dates.has_until && dates.from > dates.until) {
+        return refuse_command_line(kProgram, std::string("the competition cannot begin (--from ") +
+                                                 line.value("--from") + ") after its last day (--until " +
+                                                 line.value("--until") + ")");
+    }
     // Every core by default: the entries are independent.
     long jobs = sysconf(_SC_NPROCESSORS_ONLN);
     if (const char *text = line.value("--jobs")) {
@@ -203,9 +212,15 @@ int check_entries(const CommandLine &line) {
     }
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+    std::vector<Entry> entries;
+    if (!read_entries(text, folder, entries, problem)) {
+        return trouble("the table of entries " + quoted(path) + ": " + problem);
+    }
+    ReportOptions options;
+    options.one_seed = line.has("--one-seed");
+    options.jobs = static_cast<int>(jobs < 1 ? 1 : jobs);
     std::string report;
-    const bool all_checked =
-        competition_report(read_entries(text, folder), dates, static_cast<int>(jobs < 1 ? 1 : jobs), report);
+    const bool all_checked = competition_report(entries, dates, options, report);
     std::fputs(report.c_str(), stdout);
     return printed(all_checked ? 0 : kUsageStatus);
 }
@@ -255,7 +270,8 @@ int main(int argc, char **argv) {
                            {"--from", "a date"},
                            {"--until", "a date"},
                            {"--now", "a date"},
-                           {"--jobs", "a number"}});
+                           {"--jobs", "a number"},
+                           {"--one-seed"}});
     if ((line.request == Request::kHelp || line.request == Request::kVersion) && argc != 2) {
         for (int i = 1; i < argc; i++) {
             if (standing_alone(argv[i])) {
@@ -279,8 +295,9 @@ int main(int argc, char **argv) {
             mistake = "option '--entries' takes the codes from its table, and no other code or replay";
         } else if (entries == nullptr &&
                    (line.value("--from") != nullptr || line.value("--until") != nullptr ||
-                    line.value("--now") != nullptr || line.value("--jobs") != nullptr)) {
-            mistake = "options '--from', '--until', '--now' and '--jobs' go with '--entries'";
+                    line.value("--now") != nullptr || line.value("--jobs") != nullptr ||
+                    line.has("--one-seed"))) {
+            mistake = "options '--from', '--until', '--now', '--jobs' and '--one-seed' go with '--entries'";
         } else if (line.operands.empty() && replay == nullptr && entries == nullptr) {
             mistake = "no code given";
         } else if (line.has("--summary") && replay == nullptr) {

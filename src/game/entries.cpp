@@ -25,31 +25,47 @@ std::string quoted(const std::string &text) { return "'" + text + "'"; }
 
 }  // namespace
 
+std::string code_problem(const std::string &code, const std::string &code_name) {
+    if (!code.empty() && code[0] == '-') {
+        return code_name + " begins with '-', as no code does: an option where the code goes?";
+    }
+    const DecodedCode decoded = decode_competition_code(code);
+    if (decoded.valid) {
+        return "";
+    }
+    // A code copied with the space beside it is the commonest slip of all.
+    const size_t first = code.find_first_not_of(" \t");
+    const size_t last = code.find_last_not_of(" \t");
+    if (first != std::string::npos && (first > 0 || last + 1 < code.size()) &&
+        decode_competition_code(code.substr(first, last + 1 - first)).valid) {
+        const char *where = first > 0 && last + 1 < code.size() ? "before and after it"
+                            : first > 0                         ? "before it"
+                                                                : "after it";
+        return code_name + " has a space " + where + ": without it, it is a code the game can write";
+    }
+    return code_name + " is not a code the game wrote: " + decoded.reason;
+}
+
 Claim check_claim(const std::string &path, const std::string *code, const std::string &replay_name,
                   const std::string &code_name) {
     Claim claim;
-    std::string code_problem;
+    std::string refused_code;
     int32_t claimed = 0;
     if (code != nullptr) {
-        const DecodedCode decoded = decode_competition_code(*code);
-        if (!code->empty() && (*code)[0] == '-') {
-            code_problem = code_name + " begins with '-', as no code does: an option where the code goes?";
-        } else if (!decoded.valid) {
-            code_problem = code_name + " is not a code the game wrote: " + decoded.reason;
-        }
-        claimed = decoded.score;
+        refused_code = code_problem(*code, code_name);
+        claimed = decode_competition_code(*code).score;
     }
 
     std::string problem;
-    const ReplayFile read = read_replay_file(path.c_str(), claim.replay, problem);
+    const ReplayFile read = read_replay_file(path.c_str(), claim.replay, problem, &claim.damage);
     if (read == ReplayFile::kRead) {
         claim.played = check_replay(claim.replay, claim.check);
     }
     // The code first: one no game can have written is refused whatever the file.
-    if (!code_problem.empty()) {
+    if (!refused_code.empty()) {
         claim.verdict = Verdict::kRefused;
         claim.code_refused = true;
-        claim.reason = code_problem;
+        claim.reason = refused_code;
         return claim;
     }
     claim.verdict = Verdict::kRefused;
@@ -130,6 +146,40 @@ constexpr int kEnoughMoves = 10;
 
 std::string share(int part, int whole) { return std::to_string(part) + " of " + std::to_string(whole); }
 
+// The thinking growth needs this many levels of each kind behind it.
+constexpr size_t kEnoughLevels = 5;
+
+// How much longer the first move takes on the hard levels than on the easy
+// ones, in hundredths: the median of the hard levels' looks from showing to
+// their first move over the median of the easy ones'. A person plans a
+// level's moves before the first; a program need not.
+int thinking_growth(const ReplayCheck &check) {
+    std::vector<uint32_t> easy;  // looks to the first move
+    std::vector<uint32_t> hard;
+    for (const PlayedLevel &level : check.levels) {
+        if (level.moves_at.empty()) {
+            continue;
+        }
+        const uint32_t first_move = level.moves_at.front() - level.shown_at;
+        if (level.budget == 1 && level.size <= 5) {
+            easy.push_back(first_move);
+        } else if (level.budget >= 3 && level.size >= 6) {
+            hard.push_back(first_move);
+        }
+    }
+    if (easy.size() < kEnoughLevels || hard.size() < kEnoughLevels) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<uint64_t>(median(hard)) * 100 / std::max<uint32_t>(median(easy), 1));
+}
+
+// Hundredths as a number with two decimals: 153 as "1.53".
+std::string hundredths(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", number / 100, number % 100);
+    return text;
+}
+
 }  // namespace
 
 WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const CompetitionDates &dates) {
@@ -155,6 +205,8 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
         signs.between_least = *std::min_element(between.begin(), between.end());
         signs.between_median = median(between);
     }
+
+    signs.thinking_growth = thinking_growth(check);
 
     // Each move's pointer as the file places it, and how it got there.
     size_t next = 0;
@@ -197,6 +249,12 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
         signs.shown.push_back("the pointer jumped straight to the cell for " + share(signs.jumped, moved) +
                               " presses it moved for, never passing through a place between");
     }
+    if (signs.thinking_growth > 0 && signs.thinking_growth < kLeastThinkingGrowth) {
+        signs.shown.push_back("the first move on the levels of 3 or 4 moves on large boards took " +
+                              hundredths(signs.thinking_growth) +
+                              " times as long as on the 1-move levels on small ones: the thinking did "
+                              "not grow with the level's difficulty");
+    }
     // The moments in the warnings are read by people, not spreadsheets.
     const char *readable = "%Y-%m-%d %H:%M:%S UTC";
     const std::time_t seed = static_cast<std::time_t>(replay.seed);
@@ -214,37 +272,57 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
     return signs;
 }
 
-std::vector<Entry> read_entries(const std::string &text, const std::string &table_folder) {
-    std::vector<Entry> entries;
-    const std::vector<std::string> lines = split_at(text, '\n');
-    for (size_t i = 1; i < lines.size(); i++) {
-        std::string line = lines[i];
+bool read_entries(const std::string &text, const std::string &table_folder, std::vector<Entry> &entries,
+                  std::string &problem) {
+    entries.clear();
+    // A spreadsheet on Windows saves its table with a byte-order mark.
+    const std::string bom = "\xEF\xBB\xBF";
+    std::vector<std::string> lines =
+        split_at(text.compare(0, bom.size(), bom) == 0 ? text.substr(3) : text, '\n');
+    for (std::string &line : lines) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
+    }
+    if (lines[0] != kEntriesHeader) {
+        problem =
+            "the table's first line is not its header, 'entrant', 'code' and 'replay' between tabs: "
+            "an entry there would be lost, so nothing was checked";
+        return false;
+    }
+    for (size_t i = 1; i < lines.size(); i++) {
+        const std::string &line = lines[i];
         if (line.empty()) {
             continue;
         }
         Entry entry;
         entry.line = static_cast<int>(i) + 1;
+        const std::string at_line = "line " + std::to_string(entry.line) + " of the table";
         const std::vector<std::string> fields = split_at(line, '\t');
         entry.entrant = fields[0];
         if (fields.size() != 3) {
-            entry.problem = "line " + std::to_string(entry.line) + " of the table has " +
-                            std::to_string(fields.size()) +
+            entry.problem = at_line + " has " + std::to_string(fields.size()) +
                             " fields, not the three an entry has (entrant, code, replay) between tabs";
         } else {
             entry.code = fields[1];
             entry.replay_path = fields[2];
             const bool from_the_folder = !table_folder.empty() && entry.replay_path.rfind('/', 0) != 0;
             entry.replay_file = from_the_folder ? table_folder + "/" + entry.replay_path : entry.replay_path;
-            if (entry.replay_path.empty()) {
-                entry.problem = "line " + std::to_string(entry.line) + " of the table names no replay";
+            if (entry.entrant.empty()) {
+                entry.problem = at_line + " gives no entrant's name";
+            } else if (entry.code.empty()) {
+                entry.problem = at_line + " gives no code";
+            } else if (entry.replay_path.empty()) {
+                entry.problem = at_line + " names no replay";
             }
         }
         entries.push_back(entry);
     }
-    return entries;
+    if (entries.empty()) {
+        problem = "the table holds its header and no entry";
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -258,12 +336,24 @@ const char *verdict_word(Verdict verdict) {
     return "";
 }
 
-// A field as a spreadsheet reads it: nothing that ends a field or a row.
-std::string field(std::string text) {
+// A text on one line of a record: nothing that ends a field or a row.
+std::string flat(std::string text) {
     for (char &c : text) {
         c = static_cast<unsigned char>(c) < ' ' || c == '\x7f' ? '?' : c;
     }
-    return text.empty() ? "-" : text;
+    return text;
+}
+
+// A field as a spreadsheet reads it: on one line, never a formula (a text
+// beginning with '=', '+', '-' or '@' begins with a "'" in front of it, as
+// spreadsheet makers advise), never a quoted field that swallows the next
+// ones ('"' first gets the same); "-" for nothing.
+std::string field(const std::string &text) {
+    if (text.empty()) {
+        return "-";
+    }
+    const bool leading = std::string("=+-@\"").find(text[0]) != std::string::npos;
+    return (leading ? "'" : "") + flat(text);
 }
 
 struct Row {
@@ -274,98 +364,106 @@ struct Row {
     std::string same_as;
 };
 
-// The entry whose group this is, by the first of its members in the table.
-int root_of(std::vector<int> &parent, int i) {
-    while (parent[static_cast<size_t>(i)] != i) {
-        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
-        i = parent[static_cast<size_t>(i)];
-    }
-    return i;
-}
-
-void join(std::vector<int> &parent, int a, int b) {
-    a = root_of(parent, a);
-    b = root_of(parent, b);
-    parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-}
-
-// What makes two rows alike, in plain words, or nothing.
-std::string alike_in(const Row &a, const Row &b) {
-    std::string what;
-    const auto add = [&what](bool same, const char *words) {
-        what += same ? (what.empty() ? "" : ", ") + std::string(words) : "";
-    };
-    const bool played = a.claim.played && b.claim.played;
-    add(!a.entry->code.empty() && a.entry->code == b.entry->code, "the same code");
-    add(played && a.claim.check.fingerprint == b.claim.check.fingerprint, "the same game");
-    add(played && a.claim.replay.seed == b.claim.replay.seed, "the same seed");
-    return what;
-}
-
-// Entries with the same fingerprint, seed or code sent form one group; each
-// row names the first few it is alike to, and why. The work grows with the
-// entries, not with the square of a large group's size.
-void group_rows(std::vector<Row> &rows) {
-    const int count = static_cast<int>(rows.size());
-    std::vector<int> parent(rows.size());
-    std::iota(parent.begin(), parent.end(), 0);
-    std::map<std::string, std::vector<int>> alike;  // "kind\tvalue" -> rows, in the table's order
-    std::vector<std::vector<const std::vector<int> *>> lists(rows.size());
-    for (int i = 0; i < count; i++) {
-        const Row &row = rows[static_cast<size_t>(i)];
-        if (row.claim.played) {
-            alike["game\t" + row.claim.check.fingerprint].push_back(i);
-            alike["seed\t" + std::to_string(row.claim.replay.seed)].push_back(i);
-        }
-        if (!row.entry->code.empty()) {
-            alike["code\t" + row.entry->code].push_back(i);
-        }
-    }
-    for (const auto &kind : alike) {
-        for (int member : kind.second) {
-            join(parent, kind.second.front(), member);
-            lists[static_cast<size_t>(member)].push_back(&kind.second);
-        }
-    }
-    std::map<int, int> numbers;  // a group's root -> its number
-    std::map<int, int> sizes;    // a group's root -> its entries
-    for (int i = 0; i < count; i++) {
-        sizes[root_of(parent, i)]++;
-    }
+// The lines of the table as "line 7" or "lines 2, 5 and 9", the first few of
+// them, and how many more.
+std::string lines_named(const std::vector<int> &lines) {
     constexpr size_t kNamed = 5;
-    for (int i = 0; i < count; i++) {
-        const int root = root_of(parent, i);
-        if (sizes[root] < 2) {
+    const size_t named = std::min(lines.size(), kNamed);
+    std::string text = named == 1 ? "line " : "lines ";
+    for (size_t i = 0; i < named; i++) {
+        text += (i == 0                                    ? ""
+                 : i + 1 == named && lines.size() == named ? " and "
+                                                           : ", ") +
+                std::to_string(lines[i]);
+    }
+    if (lines.size() > named) {
+        text += " and " + std::to_string(lines.size() - named) + " more";
+    }
+    return text;
+}
+
+// Entries that are one game, one fingerprint, form a group, whatever their
+// verdicts: that is all a group means. A seed or a code shared with other
+// kept entries is named beside, as a relation that joins no groups, and
+// never through an entry refused or not checked, which anyone can send.
+// With one seed for the whole competition, sharing it means nothing. The
+// work grows with the entries, not with the square of a large group's size.
+void group_rows(std::vector<Row> &rows, const ReportOptions &options) {
+    std::map<std::string, std::vector<int>> alike;  // "kind\tvalue" -> indices, in the table's order
+    for (size_t i = 0; i < rows.size(); i++) {
+        const Row &row = rows[i];
+        const int index = static_cast<int>(i);
+        if (row.claim.played) {
+            alike["game\t" + row.claim.check.fingerprint].push_back(index);
+        }
+        if (row.claim.verdict == Verdict::kKept) {
+            if (!options.one_seed) {
+                alike["seed\t" + std::to_string(row.claim.replay.seed)].push_back(index);
+            }
+            alike["code\t" + row.entry->code].push_back(index);
+        }
+    }
+    int groups = 0;
+    std::map<std::string, int> numbers;  // a fingerprint -> its group's number
+    for (Row &row : rows) {
+        if (!row.claim.played) {
             continue;
         }
-        if (numbers.count(root) == 0) {
-            const int next = static_cast<int>(numbers.size()) + 1;
-            numbers[root] = next;
+        const std::string &fingerprint = row.claim.check.fingerprint;
+        if (alike["game\t" + fingerprint].size() > 1) {
+            if (numbers.count(fingerprint) == 0) {
+                numbers[fingerprint] = ++groups;
+            }
+            row.group = numbers[fingerprint];
         }
-        Row &row = rows[static_cast<size_t>(i)];
-        row.group = numbers[root];
-        // The first few others in the table's order, from each list alike.
-        std::vector<int> others;
-        for (const std::vector<int> *list : lists[static_cast<size_t>(i)]) {
-            size_t taken = 0;
-            for (auto other = list->begin(); other != list->end() && taken < kNamed; ++other) {
-                if (*other != i) {
-                    others.push_back(*other);
-                    taken++;
+    }
+    for (size_t i = 0; i < rows.size(); i++) {
+        Row &row = rows[i];
+        if (!row.claim.played) {
+            continue;
+        }
+        const struct {
+            const char *kind;
+            std::string value;
+        } relations[] = {{"game", row.claim.check.fingerprint},
+                         {"seed", std::to_string(row.claim.replay.seed)},
+                         {"code", row.entry->code}};
+        for (const auto &relation : relations) {
+            const auto found = alike.find(std::string(relation.kind) + "\t" + relation.value);
+            if (found == alike.end() || std::find(found->second.begin(), found->second.end(),
+                                                  static_cast<int>(i)) == found->second.end()) {
+                continue;
+            }
+            // The others; for a seed or a code, those that are not this game.
+            std::vector<int> lines;
+            for (int other : found->second) {
+                const Row &them = rows[static_cast<size_t>(other)];
+                const bool same_game = them.claim.check.fingerprint == row.claim.check.fingerprint;
+                if (static_cast<size_t>(other) != i && (relation.kind == std::string("game") || !same_game)) {
+                    lines.push_back(them.entry->line);
                 }
             }
+            if (!lines.empty()) {
+                row.same_as += (row.same_as.empty() ? "the same " : "; the same ") +
+                               std::string(relation.kind) + " as " + lines_named(lines);
+            }
         }
-        std::sort(others.begin(), others.end());
-        others.erase(std::unique(others.begin(), others.end()), others.end());
-        others.resize(std::min(others.size(), kNamed));
-        for (int other : others) {
-            const Row &them = rows[static_cast<size_t>(other)];
-            row.same_as += (row.same_as.empty() ? "" : "; ") + them.entry->entrant + " (line " +
-                           std::to_string(them.entry->line) + ": " + alike_in(row, them) + ")";
+    }
+}
+
+// One entrant with several entries is something to look at in each of them.
+void note_entrants(std::vector<Row> &rows) {
+    std::map<std::string, std::vector<int>> lines;  // entrant -> lines
+    for (const Row &row : rows) {
+        if (!row.entry->entrant.empty()) {
+            lines[row.entry->entrant].push_back(row.entry->line);
         }
-        const int more = sizes[root] - 1 - static_cast<int>(others.size());
-        if (more > 0) {
-            row.same_as += "; and " + std::to_string(more) + " more in the group";
+    }
+    for (Row &row : rows) {
+        const auto found = lines.find(row.entry->entrant);
+        if (found != lines.end() && found->second.size() > 1) {
+            row.signs.shown.push_back("the entrant sent " + std::to_string(found->second.size()) +
+                                      " entries, on " + lines_named(found->second));
         }
     }
 }
@@ -394,6 +492,8 @@ void check_row(Row &row, const CompetitionDates &dates) {
     row.claim = check_claim(entry.replay_file, &entry.code, "the replay", "the code");
     if (row.claim.played) {
         row.signs = warning_signs(row.claim.replay, row.claim.check, dates);
+        // Not the player's doing, but worth knowing of the file.
+        row.signs.shown.insert(row.signs.shown.end(), row.claim.damage.begin(), row.claim.damage.end());
         // The report needs no more of the game than it has now read.
         std::vector<ReplayEvent>().swap(row.claim.replay.events);
         std::vector<PlayedLevel>().swap(row.claim.check.levels);
@@ -409,7 +509,7 @@ std::string row_record(size_t index, const Row &row) {
     const WarningSigns &signs = row.signs;
     std::string shown;
     for (const std::string &sign : signs.shown) {
-        shown += (shown.empty() ? "" : "\x1f") + field(sign);
+        shown += (shown.empty() ? "" : "\x1f") + flat(sign);
     }
     const long numbers[] = {static_cast<long>(index),
                             static_cast<long>(claim.verdict),
@@ -426,19 +526,21 @@ std::string row_record(size_t index, const Row &row) {
                             signs.presses,
                             signs.centred,
                             signs.jumped,
-                            signs.traveled};
+                            signs.traveled,
+                            signs.thinking_growth};
     std::string record;
     for (long number : numbers) {
         record += std::to_string(number) + "\t";
     }
-    return record + field(claim.check.fingerprint) + "\t" + field(claim.reason) + "\t" + shown + "\n";
+    const auto text = [](const std::string &words) { return words.empty() ? "-" : flat(words); };
+    return record + text(claim.check.fingerprint) + "\t" + text(claim.reason) + "\t" + shown + "\n";
 }
 
 // Reads a record back into the row of its index; false for a line that is
 // not a whole record.
 bool read_record(const std::string &line, std::vector<Row> &rows, std::vector<bool> &filled) {
     const std::vector<std::string> fields = split_at(line, '\t');
-    constexpr size_t kNumbers = 16;
+    constexpr size_t kNumbers = 17;
     if (fields.size() != kNumbers + 3) {
         return false;
     }
@@ -467,6 +569,7 @@ bool read_record(const std::string &line, std::vector<Row> &rows, std::vector<bo
     signs.centred = static_cast<int>(numbers[13]);
     signs.jumped = static_cast<int>(numbers[14]);
     signs.traveled = static_cast<int>(numbers[15]);
+    signs.thinking_growth = static_cast<int>(numbers[16]);
     row.claim.check.fingerprint = fields[kNumbers] == "-" ? "" : fields[kNumbers];
     row.claim.reason = fields[kNumbers + 1] == "-" ? "" : fields[kNumbers + 1];
     if (!fields[kNumbers + 2].empty()) {
@@ -568,8 +671,9 @@ void check_rows_in_processes(std::vector<Row> &rows, const CompetitionDates &dat
 
 }  // namespace
 
-bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates, int jobs,
-                        std::string &report) {
+bool competition_report(const std::vector<Entry> &entries, const CompetitionDates &dates,
+                        const ReportOptions &options, std::string &report) {
+    const int jobs = options.jobs;
     std::vector<Row> rows;
     for (const Entry &entry : entries) {
         rows.push_back(Row{&entry, {}, {}, 0, ""});
@@ -585,12 +689,13 @@ bool competition_report(const std::vector<Entry> &entries, const CompetitionDate
     for (const Row &row : rows) {
         all_checked = all_checked && row.claim.verdict != Verdict::kCannotCheck;
     }
-    group_rows(rows);
+    group_rows(rows, options);
+    note_entrants(rows);
 
     report =
         "line\tentrant\tverdict\treason\tscore\tcode\tseed\tseed_utc\tfingerprint\tgroup\tsame_as\t"
-        "first_move_least\tfirst_move_median\tbetween_moves_least\tbetween_moves_median\tcentred_presses\t"
-        "pointer_jumps\tsigns\treplay\n";
+        "first_move_least\tfirst_move_median\tbetween_moves_least\tbetween_moves_median\tpresses\t"
+        "centred_presses\tmoved_presses\tpointer_jumps\tthinking_growth\tsigns\treplay\n";
     for (const Row &row : rows) {
         const Claim &claim = row.claim;
         const WarningSigns &signs = row.signs;
@@ -607,10 +712,13 @@ bool competition_report(const std::vector<Entry> &entries, const CompetitionDate
                   number_or_dash(signs.levels_with_moves > 0, signs.first_move_median) + "\t" +
                   number_or_dash(signs.gaps > 0, signs.between_least) + "\t" +
                   number_or_dash(signs.gaps > 0, signs.between_median) + "\t" +
-                  (signs.presses > 0 ? share(signs.centred, signs.presses) : "-") + "\t" +
-                  (moved ? share(signs.jumped, signs.jumped + signs.traveled) : "-") + "\t" +
-                  (claim.played ? field(signs_text(signs)) : "-") + "\t" + field(row.entry->replay_path) +
-                  "\n";
+                  number_or_dash(signs.presses > 0, static_cast<uint32_t>(signs.presses)) + "\t" +
+                  number_or_dash(signs.presses > 0, static_cast<uint32_t>(signs.centred)) + "\t" +
+                  number_or_dash(moved, static_cast<uint32_t>(signs.jumped + signs.traveled)) + "\t" +
+                  number_or_dash(moved, static_cast<uint32_t>(signs.jumped)) + "\t" +
+                  (signs.thinking_growth > 0 ? hundredths(signs.thinking_growth) : "-") + "\t" +
+                  (claim.played || !signs.shown.empty() ? field(signs_text(signs)) : "-") + "\t" +
+                  field(row.entry->replay_path) + "\n";
     }
 
     // The kept entries by score; equal scores share a rank, in the table's order.

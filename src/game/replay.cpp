@@ -305,7 +305,43 @@ bool parse_replay_text(const std::string &text, Replay &replay, std::string &pro
 
 }  // namespace
 
-ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem) {
+std::vector<std::string> undo_transport_damage(std::string &text) {
+    std::vector<std::string> damage;
+    const std::string bom = "\xEF\xBB\xBF";
+    if (text.compare(0, bom.size(), bom) == 0) {
+        text.erase(0, bom.size());
+        damage.push_back("the file came with a byte-order mark");
+    }
+    // Windows line ends on every line and no carriage return elsewhere, as
+    // a conversion leaves them; a file with some of them was written so.
+    size_t returns = 0, feeds = 0, pairs = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        returns += text[i] == '\r' ? 1 : 0;
+        feeds += text[i] == '\n' ? 1 : 0;
+        pairs += text[i] == '\n' && i > 0 && text[i - 1] == '\r' ? 1 : 0;
+    }
+    const bool last_unended = !text.empty() && text.back() != '\n';
+    const bool last_returned = last_unended && text.back() == '\r';
+    if (feeds > 0 && pairs == feeds && returns == pairs + (last_returned ? 1 : 0)) {
+        std::string lines;
+        lines.reserve(text.size());
+        for (char c : text) {
+            if (c != '\r') {
+                lines += c;
+            }
+        }
+        text = lines + (last_returned ? "\n" : "");
+        damage.push_back("the file came with Windows line ends");
+    }
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+        damage.push_back("the file came without a line feed after its last line");
+    }
+    return damage;
+}
+
+ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem,
+                            std::vector<std::string> *damage) {
     // Without waiting: opening a named pipe for reading would wait for a
     // writer, and reading a device might never end.
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -361,6 +397,24 @@ ReplayFile read_replay_file(const char *path, Replay &replay, std::string &probl
     bool too_new = false;
     if (parse_replay(text, replay, problem, &too_new)) {
         return ReplayFile::kRead;
+    }
+    // Read through transport damage only when it is all that is wrong: then
+    // the file holds the game it held, and it is named; else the canonical
+    // form's own reason stands.
+    if (damage != nullptr && !too_new) {
+        std::string undone = text;
+        std::vector<std::string> found = undo_transport_damage(undone);
+        Replay carried;
+        std::string carried_problem;
+        if (!found.empty() && parse_replay(undone, carried, carried_problem, &too_new)) {
+            replay = carried;
+            *damage = found;
+            return ReplayFile::kRead;
+        }
+        if (too_new) {
+            problem = carried_problem;
+            return ReplayFile::kTooNew;
+        }
     }
     return too_new ? ReplayFile::kTooNew : ReplayFile::kNotAReplay;
 }

@@ -51,7 +51,8 @@ std::string replay_line(const ReplayEvent &event);
 // two files of the same game are the same bytes. On a text this game cannot
 // have written, returns false with one line saying what is wrong in
 // `problem`; a text damaged only in transport (Windows line ends, a
-// byte-order mark, no line feed at the end) is refused for what it is.
+// byte-order mark, no line feed at the end) is refused for what it is here
+// (read_replay_file can read through it).
 // A file from a newer version of twinflip, or in a format this one does not
 // read, is no fault of the file: `too_new`, when given, says so, and then
 // this version cannot tell what it holds.
@@ -62,7 +63,19 @@ bool parse_replay(const std::string &text, Replay &replay, std::string &problem,
 // only a newer twinflip reads.
 enum class ReplayFile { kRead, kUnreadable, kNotAReplay, kTooNew };
 
+// Undoes what carrying a file between systems does to it, and nothing
+// else: a byte-order mark before the first line, Windows line ends on every
+// line (and on no other carriage return), no line feed after the last line.
+// Returns what was undone, in plain words, one entry each ("the file came
+// with Windows line ends"); nothing, and the text as it was, for a text that
+// has none of them or one carried in another way.
+std::vector<std::string> undo_transport_damage(std::string &text);
+
 // Reads a replay file, refusing at once, without waiting on it, what is not
 // a regular file (a folder, a device, a named pipe) and one larger than
 // kLargestReplay, before reading it. Messages name the system's reason.
-ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem);
+// Given `damage`, a file damaged only in transport is read through it, the
+// damage named there (see undo_transport_damage); without it, such a file
+// is refused as any text this game cannot have written.
+ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem,
+                            std::vector<std::string> *damage = nullptr);

@@ -4,7 +4,6 @@
 #include "server/entry_check.h"
 
 #include "game/entries.h"
-#include "server/escaping.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -107,8 +106,8 @@ std::string entries_report(Database &database, const Competition &competition,
     for (const StoredEntry &stored : entries) {
         Entry entry;
         entry.line = static_cast<int>(table.size()) + 2;
-        entry.entrant = spreadsheet_safe(stored.name);
-        entry.code = spreadsheet_safe(stored.code);
+        entry.entrant = stored.name;
+        entry.code = stored.code;
         entry.replay_path = "entry-" + std::to_string(stored.id) + ".replay";
         entry.replay_file = check_folder + "/" + entry.replay_path;
         const std::optional<std::string> bytes = entry_replay(database, stored.id);
@@ -116,7 +115,9 @@ std::string entries_report(Database &database, const Competition &competition,
         table.push_back(entry);
     }
     std::string report;
-    competition_report(table, competition_dates(competition, now), 1, report);
+    ReportOptions options;
+    options.one_seed = competition.one_seed;
+    competition_report(table, competition_dates(competition, now), options, report);
     for (const Entry &entry : table) {
         std::remove(entry.replay_file.c_str());
     }

@@ -68,9 +68,3 @@ std::string html_escaped(const std::string &text) {
     }
     return out;
 }
-
-std::string spreadsheet_safe(const std::string &text) {
-    const bool formula =
-        !text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@');
-    return formula ? "'" + text : text;
-}

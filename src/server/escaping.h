@@ -15,6 +15,3 @@ std::string name_problem(const std::string &name);
 // Text for a page: & < > " ' as entities.
 std::string html_escaped(const std::string &text);
 
-// A field a spreadsheet opens as text: a leading = + - @ (a formula) gets a
-// leading ' before it.
-std::string spreadsheet_safe(const std::string &text);
