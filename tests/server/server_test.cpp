@@ -293,7 +293,7 @@ TEST_P(ServerTest, ChecksEntriesAsTheReportDoesAndShowsTheBoard) {
     for (size_t i = 0; i < std::size(cases); i++) {
         const std::string file = "entry-" + std::to_string(ids[i]) + ".replay";
         std::ofstream(folder + "/" + file, std::ios::binary) << cases[i].replay;
-        table += cases[i].name + "\t" + cases[i].code + "\t" + file + "\n";
+        table += std::string(cases[i].name) + "\t" + cases[i].code + "\t" + file + "\n";
     }
     std::ofstream(folder + "/entries.tsv") << table;
     const ProgramRun report =
