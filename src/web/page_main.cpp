@@ -338,6 +338,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_keep_test_games(int count, int first, i
     for (int i = 0; i < count; i++) {
         const uint32_t started = static_cast<uint32_t>(first) + static_cast<uint32_t>(i);
         keep_this_game(started, static_cast<std::time_t>(started));
+        keep_begun_game();
         if (kept_replay_name().empty()) {
             continue;
         }
