@@ -155,11 +155,17 @@ void run_game(Game game) {
     page_feed_look();
     show_playing();
 
-    // The first title frame is shown before the sounds are made: it plays
-    // none, and making them takes a moment the player sees the title in.
+    // The title's first five frames are shown before the sounds are made:
+    // they play none, and take no press, so none can start the game before
+    // its music is there. Making them takes a moment the player sees the
+    // title in; a press made meanwhile waits in the browser, and the frames
+    // after take it, from the sixth on, as the start.
     bool going = true;
     if (!sounds_made) {
-        going = run_frame();
+        constexpr int kFramesTakingNoPress = 5;
+        for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
+            going = run_frame();
+        }
         sounds_made = page_make_sounds();
     }
     load_samples();
