@@ -577,6 +577,9 @@ std::optional<View> GameWindow::settled_view(const std::function<std::optional<V
         grab_until(
             [&](const Shot &shot) {
                 view = read(shot);
+                if (!view || view->kind != View::kVerdict) {
+                    before_verdict_ = Clock::now();
+                }
                 return view.has_value();
             },
             std::max(left, 0.01), look_ms_);
