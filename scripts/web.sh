@@ -52,4 +52,6 @@ if [ "$build_only" = true ]; then
 fi
 port="${PORT:-8640}"
 echo "twinflip: the page is at http://127.0.0.1:$port/ (Ctrl+C stops serving it)"
-exec python3 -m http.server --bind 127.0.0.1 "$port" --directory "$root/build-web/page"
+# Our own little server: each file gzipped, as the build made it, to a
+# browser that takes that, which python's own http.server does not do.
+exec python3 "$root/scripts/serve_page.py" "$port" "$root/build-web/page"

@@ -316,6 +316,67 @@ TEST_F(Frame, EachFrameShowsItselfAndPausesFiftyMilliseconds) {
     EXPECT_EQ(pixel_at(screen, 316, 0), kWhite);  // the playfield is under it
 }
 
+// Where a pixel of each cell's lightest ring lies, clear of the pointer drawn
+// on the middle of a clicked cell: in the play board and in the target.
+Rgb play_cell_shown(int column, int row) { return pixel_at(screen, 10 + 32 * column + 8, 10 + 32 * row + 8); }
+Rgb target_cell_shown(int column, int row) {
+    return pixel_at(screen, 632 - 32 * (NumCas - 1 - column) - 8, 10 + 32 * row + 8);
+}
+
+// Both boards as the picture on the screen shows them, against the grids.
+::testing::AssertionResult boards_shown_as_they_stand() {
+    for (int column = 0; column < NumCas; column++) {
+        for (int row = 0; row < NumCas; row++) {
+            const Rgb play = juego[column][row] == 0 ? kBlueMiddle : kRedMiddle;
+            const Rgb target = level[column][row] == 0 ? kBlueMiddle : kRedMiddle;
+            if (play_cell_shown(column, row) != play || target_cell_shown(column, row) != target) {
+                return ::testing::AssertionFailure()
+                       << "cell (" << column << ", " << row << ") shows " << play_cell_shown(column, row)
+                       << " and " << target_cell_shown(column, row) << ", not " << play << " and " << target;
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A level's first picture goes out with the frame that set it up, after a
+// title click or a verdict: it must be the scrambled board, never the board
+// one scramble move short of it, which would show a block to press (on a
+// one-move level, the answer).
+TEST_F(Frame, EveryPictureInPlayShowsTheBoardsAsTheyStandTheLevelsFirstToo) {
+    int first_pictures = 0;
+    int last_nivel = -1;
+    // A move's frame ends by presenting its flash once more, unless a
+    // verdict and a set-up came after the flash.
+    bool flashed = false;
+    on_pause = [&](unsigned int ms) {
+        if (ms != 50) {
+            flashed = ms == 150;
+            return;  // a move's flash, a verdict
+        }
+        if (playing != 1 || flashed) {
+            flashed = false;
+            return;
+        }
+        if (nivel != last_nivel) {
+            first_pictures++;
+            last_nivel = nivel;
+        }
+        EXPECT_TRUE(boards_shown_as_they_stand()) << "level " << shown_level();
+    };
+    ASSERT_NO_FATAL_FAILURE(start_first_level_with_a_held_click());
+    // Solved and failed in turn, one move and two a level.
+    for (int played = 0; played < 10; played++) {
+        const std::vector<Centre> moves = played % 2 == 0 ? solving_moves(movleft) : failing_moves(movleft);
+        ASSERT_EQ(static_cast<int>(moves.size()), movleft);
+        for (const Centre &move : moves) {
+            ASSERT_TRUE(click_cell(move));
+        }
+    }
+    on_pause = nullptr;
+    EXPECT_EQ(first_pictures, 11);
+}
+
 TEST_F(Frame, TheMeterRunsDownInPlayOnlyAndStopsAtZero) {
     ASSERT_TRUE(run_frames(10));
     EXPECT_EQ(timer, kFullMeter);

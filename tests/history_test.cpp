@@ -158,6 +158,7 @@ TEST_F(History, TheNewestHundredGamesAreKept) {
     for (int game = 0; game < 101; game++) {
         // Two games in the first second, then one a minute.
         keep_this_game(1, game == 0 ? kStarted : kStarted + 60 * (game - 1));
+        keep_begun_game();
         stop_keeping();
     }
     std::vector<std::string> names = names_in(games());
@@ -168,9 +169,45 @@ TEST_F(History, TheNewestHundredGamesAreKept) {
     EXPECT_TRUE(std::find(names.begin(), names.end(), "2026-12-15T20-31-07Z-2.replay") != names.end());
     EXPECT_TRUE(std::find(names.begin(), names.end(), "2026-12-15T22-10-07Z.replay") != names.end());
     keep_this_game(1, kStarted + 60 * 100);
+    keep_begun_game();
     names = names_in(games());
     EXPECT_TRUE(std::find(names.begin(), names.end(), "2026-12-15T20-31-07Z-2.replay") == names.end());
     EXPECT_EQ(names.size(), 101u);
+}
+
+// A game that never left its title is no game: left with Esc there, nothing
+// of it stays, and the oldest of a full history is not pushed out for it.
+TEST_F(History, AGameThatNeverLeftItsTitleIsNotKept) {
+    for (int game = 0; game < kGamesKept; game++) {
+        keep_this_game(1, kStarted + 60 * game);
+        keep_begun_game();
+        stop_keeping();
+    }
+    const std::vector<std::string> full = names_in(games());
+    ASSERT_EQ(full.size(), static_cast<size_t>(kGamesKept));
+
+    start_new_game();
+    ::testing::internal::CaptureStderr();
+    keep_this_game(7, kStarted + 60 * kGamesKept);
+    load_samples();
+    ASSERT_TRUE(run_frames(20));
+    // On the title, its replay is being written, under no kept game's name.
+    EXPECT_EQ(names_in(games()).size(), full.size() + 1);
+    hold_esc(true);
+    EXPECT_FALSE(run_frames(1));
+    stop_keeping();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(playing, 0);
+    EXPECT_EQ(names_in(games()), full);
+    EXPECT_FALSE(fs::exists(scores()));
+
+    // A game that began, after one left on its title, is kept as ever.
+    hold_esc(false);
+    play_kept_game(kStarted + 60 * (kGamesKept + 1), 1);
+    std::vector<std::string> names = names_in(games());
+    ASSERT_EQ(names.size(), full.size());
+    EXPECT_EQ(names.back(), "2026-12-15T22-12-07Z.replay");
+    EXPECT_EQ(names.front(), full[1]);
 }
 
 // Keeping that cannot be done: the game plays to its end all the same, says
@@ -314,6 +351,7 @@ TEST_F(History, GamesEndingAtOnceLeaveWholeLines) {
         if (children[child] == 0) {
             close(go[1]);
             keep_this_game(1, kStarted + child);
+            keep_begun_game();
             char ready;
             const bool started = read(go[0], &ready, 1) == 0;  // both start when the pipe closes
             for (int ending = 0; ending < kEndings && started; ending++) {

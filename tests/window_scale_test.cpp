@@ -169,6 +169,17 @@ TEST_P(PresentAtScale, OnlyTheChangeGoesOutAfterTheFirstPicture) {
     present();  // nothing changed: nothing sent
     EXPECT_EQ(pixel_at(screen, 0, 0), (Rgb{1, 2, 3}));
 
+    // Rows one under another, each changed elsewhere than the row above, or
+    // beyond it as well: every change goes out.
+    const int spots[][2] = {{5, 300},   {7, 300},   {6, 301},  {639, 301}, {0, 302},   {630, 303},
+                            {320, 304}, {321, 305}, {17, 305}, {18, 306},  {600, 306}, {599, 307}};
+    for (const auto &spot : spots) {
+        putpixel(buffer, spot[0], spot[1], makecol(9, 99, 199));
+    }
+    present();
+    putpixel(screen, 0, 0, getpixel(buffer, 0, 0));
+    expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);
+
     forget_presented_picture();
     present();
     expect_blocks_of_the_picture(buffer, screen, scale, pixel_at);

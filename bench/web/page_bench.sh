@@ -19,7 +19,8 @@ if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
     (cd "$root/tests/web" && (npm ci --offline >/dev/null 2>&1 || npm ci >/dev/null))
 fi
 
-# What a first visit transfers, each file compressed as a server would send it.
+# What a first visit transfers, each file compressed as scripts/web.sh's
+# server sends it (the .gz the build made beside it).
 echo "first visit, gzip -9 of each file the page loads:"
 total=0
 for file in index.html page.css page.js twinflip.js twinflip.wasm; do
@@ -29,9 +30,13 @@ for file in index.html page.css page.js twinflip.js twinflip.wasm; do
 done
 printf '  %-14s %8d bytes\n' "in all" "$total"
 
-python3 -m http.server --bind 127.0.0.1 "$port" --directory "$root/build-web/page" >/dev/null 2>&1 &
+python3 "$root/scripts/serve_page.py" "$port" "$root/build-web/page" >/dev/null 2>&1 &
 server=$!
 trap 'kill $server' EXIT INT TERM
-sleep 1
+# The server answers once it has started, which a busy machine may slow.
+for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
+    sleep 0.1
+done
 NODE_PATH="$root/tests/web/node_modules" node "$root/bench/web/page_bench.js" "http://127.0.0.1:$port/" \
     "$root/tests/replays/solved.replay"

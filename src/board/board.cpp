@@ -55,9 +55,14 @@ static bool in_active_square(int32_t column, int32_t row) {
 
 void vuelta(int32_t column, int32_t row) {
     // The flash is drawn over the board as it stood before the move, without
-    // the pointer, so the player sees exactly which blocks turned.
+    // the pointer, so the player sees exactly which blocks turned. A quiet
+    // move (a level's scramble) draws the board after it instead: the
+    // set-up's picture goes out as the level's first, and one move short of
+    // the scramble it would show a block the player must press.
     clear_bitmap(buffer);
-    create_table();
+    if (ongame == 1) {
+        create_table();
+    }
 
     for (int32_t x = column - 1; x <= column + 1; x++) {
         for (int32_t y = row - 1; y <= row + 1; y++) {
@@ -74,6 +79,8 @@ void vuelta(int32_t column, int32_t row) {
     if (ongame == 1) {
         present();
         game_rest(kFlashPause);
+    } else {
+        create_table();
     }
 }
 

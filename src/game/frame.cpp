@@ -31,6 +31,7 @@ void title_frame() {
     if (take_start_click(counter > kTitleFrames)) {
         new_level();
         playing = 1;
+        keep_begun_game();
         start_music();
     }
 }

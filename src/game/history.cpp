@@ -21,10 +21,15 @@
 
 namespace {
 
-// The game being kept: its folder, its replay and the replay's file name.
+// The game being kept: its folder, its replay and the replay's file name,
+// when it started and whether it has left its title. Until it has, the
+// replay is written under a name of this process's that is no kept game's
+// (waiting_name), and a game that ends on its title leaves nothing.
 std::string folder;
 FILE *kept_replay;
 std::string replay_name;
+std::time_t kept_started;
+bool kept_begun;
 
 void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
 
@@ -86,6 +91,11 @@ FILE *create_replay(const std::string &games, std::time_t started, std::string &
     return nullptr;
 }
 
+// The replay of a game still on its title, in games/: no kept replay's
+// name, and this process's own, so one left by an earlier process of the
+// same number, which ended without a word, may be thrown away.
+std::string waiting_name() { return ".title-" + std::to_string(getpid()) + ".waiting"; }
+
 // scores.tsv with its format and column names, made whole or not at all, so
 // that they are its first lines however many games end at once.
 bool scores_file_ready(const std::string &scores, int &error) {
@@ -130,9 +140,12 @@ void reset_history() {
     folder.clear();
     kept_replay = nullptr;
     replay_name.clear();
+    kept_started = 0;
+    kept_begun = false;
 }
 
 void keep_this_game(uint32_t seed, std::time_t started) {
+    kept_begun = false;
     std::string note;
     folder = data_folder(note);
     if (folder.empty()) {
@@ -150,9 +163,10 @@ void keep_this_game(uint32_t seed, std::time_t started) {
         keep_nothing(games, made.message());
         return;
     }
-    make_room(games);
+    const std::string waiting = games + "/" + waiting_name();
+    unlink(waiting.c_str());
     int error = 0;
-    kept_replay = create_replay(games, started, replay_name, error);
+    kept_replay = create_new_file(waiting, error);
     if (kept_replay == nullptr) {
         keep_nothing(games, reason(error));
         return;
@@ -160,9 +174,35 @@ void keep_this_game(uint32_t seed, std::time_t started) {
     if (!record_input(kept_replay, seed)) {
         const std::string why = reason(errno);
         std::fclose(kept_replay);
-        unlink((games + "/" + replay_name).c_str());
+        unlink(waiting.c_str());
         keep_nothing(games, why);
+        return;
     }
+    kept_started = started;
+}
+
+void keep_begun_game() {
+    if (kept_replay == nullptr || kept_begun) {
+        return;
+    }
+    const std::string games = folder + "/games";
+    const std::string waiting = games + "/" + waiting_name();
+    make_room(games);
+    // The name is taken by a new empty file, which the replay then replaces.
+    int error = 0;
+    FILE *taken = create_replay(games, kept_started, replay_name, error);
+    if (taken != nullptr) {
+        std::fclose(taken);
+        if (std::rename(waiting.c_str(), (games + "/" + replay_name).c_str()) == 0) {
+            kept_begun = true;
+            return;
+        }
+        error = errno;
+        unlink((games + "/" + replay_name).c_str());
+    }
+    finish_recording(kept_replay);
+    unlink(waiting.c_str());
+    keep_nothing(games, reason(error));
 }
 
 void keep_finished_game(int32_t score, const char *code, int32_t failures) {
@@ -194,6 +234,13 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
 
 void stop_keeping() {
     if (kept_replay == nullptr) {
+        return;
+    }
+    if (!kept_begun) {
+        // Never left its title: no game to keep.
+        finish_recording(kept_replay);
+        unlink((folder + "/games/" + waiting_name()).c_str());
+        kept_replay = nullptr;
         return;
     }
     if (!finish_recording(kept_replay)) {

@@ -39,11 +39,17 @@ std::string data_folder(std::string &note);
 void reset_history();
 
 // Keeps the game that starts now, at `started` (its seed's time): makes the
-// folder and its games/ if need be, removes the oldest replays there so that
-// with this one kGamesKept remain, and records the game into a new file named
-// by `started` in UTC, with a suffix when a game of the same second is there
-// already. A folder that cannot be used is said in one line on standard error.
+// folder and its games/ if need be and records the game into a file there,
+// named once the game leaves its title (keep_begun_game) by `started` in
+// UTC, with a suffix when a game of the same second is there already. A
+// folder that cannot be used is said in one line on standard error.
 void keep_this_game(uint32_t seed, std::time_t started);
+
+// The game kept has left its title: its replay takes its name in games/
+// (removing the oldest replays there so that with it kGamesKept remain).
+// Until then it is no kept game, and a game that ends on its title is not
+// kept at all.
+void keep_begun_game();
 
 // The game has reached its closing screen: appends its line to scores.tsv,
 // the time it finished (UTC), its score, code, failed levels and the name of
@@ -52,7 +58,8 @@ void keep_this_game(uint32_t seed, std::time_t started);
 void keep_finished_game(int32_t score, const char *code, int32_t failures);
 
 // Closes the kept replay, saying on standard error if it could not be
-// written whole. Its file name within games/, or empty when none was kept.
+// written whole; removes it when the game never left its title. Its file
+// name within games/, or empty when none was kept.
 void stop_keeping();
 std::string kept_replay_name();
 

@@ -50,26 +50,52 @@ struct Change {
     int left, right, top, bottom;
 };
 
+// Whether two runs of pixels are the same, compared as bytes.
+template <typename Pixel>
+bool same_pixels(const Pixel *now, const Pixel *was, int count) {
+    return std::memcmp(now, was, sizeof(Pixel) * static_cast<size_t>(count)) == 0;
+}
+
 // Copies the changed part of each row into last_presented, and says where
-// it lies. Compared a row at a time, and in a changed row from either end.
+// it lies. Compared a row at a time; a changed row most often changed where
+// the row above did (the meter's column, a cell), so that stretch is tried
+// first, its sides compared whole, and otherwise the row is searched from
+// either end a block of pixels at a time.
 template <typename Pixel>
 Change find_change() {
     Change change{kScreenWidth, 0, kScreenHeight, 0};
-    const size_t row_bytes = sizeof(Pixel) * kScreenWidth;
+    constexpr int kBlock = 16;
+    int hint_left = 0;
+    int hint_right = 0;
     for (int y = 0; y < kScreenHeight; y++) {
         const Pixel *now = reinterpret_cast<const Pixel *>(buffer->line[y]);
         Pixel *was = reinterpret_cast<Pixel *>(last_presented->line[y]);
-        if (std::memcmp(now, was, row_bytes) == 0) {
+        if (same_pixels(now, was, kScreenWidth)) {
             continue;
         }
         int left = 0;
-        while (std::memcmp(&now[left], &was[left], sizeof(Pixel)) == 0) {
+        int right = kScreenWidth;
+        if (hint_left < hint_right && same_pixels(now, was, hint_left) &&
+            same_pixels(now + hint_right, was + hint_right, kScreenWidth - hint_right)) {
+            left = hint_left;
+            right = hint_right;
+        } else {
+            while (left + kBlock <= kScreenWidth && same_pixels(now + left, was + left, kBlock)) {
+                left += kBlock;
+            }
+            while (right - kBlock >= left &&
+                   same_pixels(now + right - kBlock, was + right - kBlock, kBlock)) {
+                right -= kBlock;
+            }
+        }
+        while (same_pixels(now + left, was + left, 1)) {
             left++;
         }
-        int right = kScreenWidth;
-        while (std::memcmp(&now[right - 1], &was[right - 1], sizeof(Pixel)) == 0) {
+        while (same_pixels(now + right - 1, was + right - 1, 1)) {
             right--;
         }
+        hint_left = left;
+        hint_right = right;
         std::memcpy(&was[left], &now[left], sizeof(Pixel) * static_cast<size_t>(right - left));
         change.left = std::min(change.left, left);
         change.right = std::max(change.right, right);

@@ -6,6 +6,8 @@
 #   -DPAGE_FOLDER=... -DTEMPLATE=.../service-worker.js.in -DVERSION=1.1
 file(GLOB names RELATIVE "${PAGE_FOLDER}" "${PAGE_FOLDER}/*")
 list(REMOVE_ITEM names service-worker.js)
+# The gzipped copies made beside the files are the same files, sent smaller.
+list(FILTER names EXCLUDE REGEX "\\.gz$")
 list(SORT names)
 set(hashes "")
 set(PAGE_CACHE_FILES "'./'")

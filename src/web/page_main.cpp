@@ -201,11 +201,17 @@ void run_game(Game game) {
     page_feed_look();
     show_playing();
 
-    // The first title frame is shown before the sounds are made: it plays
-    // none, and making them takes a moment the player sees the title in.
+    // The title's first five frames are shown before the sounds are made:
+    // they play none, and take no press, so none can start the game before
+    // its music is there. Making them takes a moment the player sees the
+    // title in; a press made meanwhile waits in the browser, and the frames
+    // after take it, from the sixth on, as the start.
     bool going = true;
     if (!sounds_made) {
-        going = run_frame();
+        constexpr int kFramesTakingNoPress = 5;
+        for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
+            going = run_frame();
+        }
         sounds_made = page_make_sounds();
     }
     load_samples();
@@ -404,6 +410,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_keep_test_games(int count, int first, i
     for (int i = 0; i < count; i++) {
         const uint32_t started = static_cast<uint32_t>(first) + static_cast<uint32_t>(i);
         keep_this_game(started, static_cast<std::time_t>(started));
+        keep_begun_game();
         if (kept_replay_name().empty()) {
             continue;
         }

@@ -160,7 +160,10 @@ void Soak::check_step(const View &before, const View &after, const Centre &cell,
 }
 
 void Soak::judge(int level, const View &verdict, bool keys, bool burst) {
-    const auto seen = Clock::now();
+    // The verdict began after the last frame seen without it: on a busy
+    // machine the test may come to look well into its rest, and a burst
+    // must not run past it into the next level, where its clicks are moves.
+    const auto seen = before_verdict_;
     std::string done;
     // Well inside the second and a half of rest. An Esc tap there would end
     // the game, as anywhere; no other key does anything.

@@ -10,6 +10,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./harness');
 const puzzle = require('./puzzle');
+const player = require('./player');
 
 const files = h.sessionForThisFile();
 
@@ -92,6 +93,62 @@ test('the 8 by 8 board in play shows as the desktop draws it', async (t) => {
     await t.test('the whole frame equals the desktop\'s of the same look', {
         skip: process.env.TWINFLIP_DESKTOP_FRAME ? false : 'TWINFLIP_DESKTOP_FRAME names no desktop drawing',
     }, () => h.assertPicture(picture, h.desktopFrame(text), 'the desktop\'s frame', 'level_8x8_whole-page'));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+});
+
+// A level's first picture is its set-up's: it must show the scrambled board
+// the level is played on, never the board one scramble move short of it (a
+// block to press, on a one-move level the answer). Every picture the page
+// presents is looked at as it is handed to the canvas: the two after each
+// verdict, the set-up's and the first steady one, are kept and must agree.
+test('every level\'s first picture is its scrambled board', async () => {
+    const page = await files.session.open({ width: 800, height: 600 });
+    await page.evaluate(() => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        const kept = [];
+        let after = 0;
+        window.picturesAfterVerdicts = kept;
+        CanvasRenderingContext2D.prototype.putImageData = function (image, x, y) {
+            put.call(this, image, x, y);
+            const data = image.data;
+            if (after > 0) {
+                // The boards' rows, enough to read them.
+                const boards = data.subarray(0, 4 * image.width * 290);
+                let text = '';
+                for (let i = 0; i < boards.length; i += 0x8000) {
+                    text += String.fromCharCode.apply(null, boards.subarray(i, i + 0x8000));
+                }
+                kept[kept.length - 1].push(btoa(text));
+                after--;
+            }
+            // A verdict's second line, on its black box, breaks the
+            // separator's white line between y 250 and 257.
+            for (let y = 250; y <= 257; y++) {
+                if (data[4 * (y * image.width + 316)] === 0) {
+                    kept.push([]);
+                    after = 2;
+                    break;
+                }
+            }
+        };
+    });
+    await player.startGame(page);
+    // Levels of one move, then of two, solved and failed.
+    await player.playLevels(page, 3, { failing: [1] });
+    const pairs = await page.evaluate(() => window.picturesAfterVerdicts);
+    assert.equal(pairs.length, 4, 'four verdicts seen');
+    pairs.forEach((pair, level) => {
+        assert.equal(pair.length, 2, `two pictures after level ${level}'s verdict`);
+        const [setUp, steady] = pair.map((encoded) => {
+            const data = Buffer.alloc(4 * 640 * 480);
+            Buffer.from(encoded, 'base64').copy(data);
+            return puzzle.readBoards({ width: 640, height: 480, data });
+        });
+        assert.equal(setUp.size, steady.size);
+        assert.equal(setUp.target, steady.target);
+        assert.equal(setUp.play, steady.play, `level ${level + 1}'s first picture shows its board`);
+    });
     assert.deepEqual(page.errors, []);
     await page.close();
 });

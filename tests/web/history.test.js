@@ -190,14 +190,14 @@ describe('every game kept in the browser', { concurrency: false }, () => {
 
     test('a game played and left keeps its replay, the same bytes, through a reload and a new launch', async () => {
         let page = await open();
-        assert.equal((await kept(page)).length, 1, 'a new profile keeps the game on the title only');
+        assert.equal((await kept(page)).length, 0, 'a new profile keeps nothing while the game is on its title');
         // The first few levels of a whole game, then the leave control.
         await feed(page, solved, 256);
         await h.waitForState(page, (s) => s.level >= 2, 'two levels played', 30000);
         await leave(page);
         const names = await kept(page);
         const leftName = await keptNameOfLastGame(page);
-        assert.equal(names.length, 2, 'the game on the title and the one played are kept');
+        assert.equal(names.length, 1, 'the game played is kept');
         assert.ok(names.includes(leftName), `${leftName} is kept`);
         const leftBytes = Buffer.from(await page.evaluate(() => window.twinflip.replayText()));
         assert.deepEqual(await keptBytes(page, leftName), leftBytes, 'the kept replay is what the game recorded');
@@ -222,6 +222,22 @@ describe('every game kept in the browser', { concurrency: false }, () => {
             // The levels before the one on the screen when the game was left.
             assert.match(read, new RegExp(`^levels played: ${shown.level}$`, 'm'), `the verifier's reading: ${read}`);
         }
+        await page.close();
+    });
+
+    test('visits that never leave the title keep no game and push none out', async () => {
+        let page = await open();
+        const before = await kept(page);
+        await page.close();
+        for (let visit = 0; visit < 3; visit++) {
+            page = await open();
+            // Long enough on the title for the page's saves every 3 s.
+            await h.sleep(3500);
+            await page.evaluate(() => window.twinflip.saved());
+            await page.close();
+        }
+        page = await open();
+        assert.deepEqual(await kept(page), before);
         await page.close();
     });
 
@@ -323,7 +339,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await feed(page, solved, 256);
         await h.waitForState(page, (s) => s.level >= 1, 'a level played', 30000);
         await leave(page);
-        assert.equal((await kept(page)).length, 2, 'the visit\'s two games kept for the visit');
+        assert.equal((await kept(page)).length, 1, 'the game played kept for the visit');
         assert.deepEqual(page.errors, []);
         await page.close();
     });

@@ -82,3 +82,68 @@ describe('presses', { concurrency: 2 }, () => {
         await page.close();
     });
 });
+
+// A fresh visit, pressed at a moment after its first title frame, the press
+// given to the browser's own input at once, whatever the page is doing then
+// (making its sounds, say): it must start the game, once. The title takes a
+// press only from its sixth frame on (a quarter of a second), so a press
+// before then is held until the game starts, as a player's would be; a
+// click after it is let go at once.
+async function pressAfterTheFirstFrame(afterMs, held) {
+    const page = await files.session.browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(String(error)));
+    await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
+    const client = await page.createCDPSession();
+    // Told by the page itself as its first frame goes to the canvas.
+    const firstFrame = new Promise((resolve) => page.exposeFunction('firstFrameShown', resolve));
+    await page.evaluateOnNewDocument(() => {
+        const put = CanvasRenderingContext2D.prototype.putImageData;
+        let told = false;
+        CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+            put.apply(this, args);
+            if (!told) {
+                told = true;
+                window.firstFrameShown();
+            }
+        };
+    });
+    await page.goto(files.session.base + 'index.html', { waitUntil: 'domcontentloaded' });
+    await firstFrame;
+    const shownAt = Date.now();
+    // The canvas is where it will stay from the first frame on.
+    const point = { x: 0, y: 0 };
+    const box = await page.$eval('#picture', (canvas) => {
+        const rect = canvas.getBoundingClientRect();
+        return { x: rect.left + rect.width * 74 / 640, y: rect.top + rect.height * 74 / 480 };
+    });
+    Object.assign(point, box);
+    await h.sleep(Math.max(0, shownAt + afterMs - Date.now()));
+    const send = (type) => client.send('Input.dispatchMouseEvent', {
+        type, x: point.x, y: point.y, button: 'left', buttons: type === 'mousePressed' ? 1 : 0, clickCount: 1,
+    });
+    await send('mouseMoved');
+    await send('mousePressed');
+    if (held) {
+        await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true, { timeout: 90000 });
+        await h.waitForState(page, (s) => s.playing, `the game started by a press held from ${afterMs} ms`);
+    } else {
+        await h.sleep(20);
+    }
+    await send('mouseReleased');
+    await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true, { timeout: 90000 });
+    const started = await h.waitForState(page, (s) => s.playing, `the game started by a press at ${afterMs} ms`);
+    await h.waitFrames(page, 6);
+    const now = await h.state(page);
+    assert.equal(now.level, 0);
+    assert.equal(now.movesLeft, started.movesLeft, 'the press started the game and made no move');
+    assert.deepEqual(page.errors, []);
+    await client.detach();
+    await page.close();
+}
+
+describe('a press on a fresh visit\'s title', { concurrency: 1 }, () => {
+    test('clicked 500 ms after the first title frame starts the game', () => pressAfterTheFirstFrame(500, false));
+    test('pressed 100 ms after it and held starts the game', () => pressAfterTheFirstFrame(100, true));
+    test('pressed as it shows and held starts the game', () => pressAfterTheFirstFrame(0, true));
+});

@@ -20,8 +20,8 @@ namespace window {
 
 namespace {
 
-// Three frames of 50 ms: a frame that still shows the same this much later
-// has had the next click test since, even with the game slowed down.
+// Three frames of 50 ms: a frame that still shows the same this much later,
+// and two frames after it, has had the next click test since.
 constexpr double kSettleSeconds = 0.15;
 
 int x_error_code;
@@ -567,31 +567,47 @@ std::optional<View> GameWindow::settled_view(const std::function<std::optional<V
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeout_seconds);
     std::optional<View> candidate;
     Clock::time_point candidate_seen;
+    // The frames the game has shown since the candidate, counted by the
+    // meter's colour, which changes with every frame the game draws.
+    int frames_since = 0;
+    std::optional<Rgb> last_colour;
     while (Clock::now() < deadline) {
         std::optional<View> view;
         const double left = std::chrono::duration<double>(deadline - Clock::now()).count();
         grab_until(
             [&](const Shot &shot) {
                 view = read(shot);
+                if (!view || view->kind != View::kVerdict) {
+                    before_verdict_ = Clock::now();
+                }
                 return view.has_value();
             },
             std::max(left, 0.01), look_ms_);
         if (!view || view->kind != View::kPlay) {
             return view;
         }
-        // A click may still be on its way: a play frame counts once a later
-        // one, past the next frame's click test, agrees with it. (A flash
-        // has no pointer, so no play frame shows during one.)
+        // A click may still be on its way: a play frame counts once two
+        // later ones, each past its own click test, agree with it, and at
+        // least three frames' time has gone by. The frames are counted, not
+        // timed, so a game slowed down by a busy machine is waited for. (A
+        // flash has no pointer, so no play frame shows during one.)
         const bool same = candidate && candidate->level == view->level && candidate->moves == view->moves &&
                           same_boards(candidate->boards, view->boards);
-        if (same && seconds_since(candidate_seen) >= kSettleSeconds) {
-            return view;
-        }
+        const std::optional<Meter> meter = read_meter(view->shot);
         if (!same) {
             candidate = view;
             candidate_seen = Clock::now();
+            frames_since = 0;
+        } else if (meter && last_colour && meter->colour != *last_colour) {
+            frames_since++;
         }
-        sleep_ms(std::max(0, static_cast<int>(1000 * (kSettleSeconds - seconds_since(candidate_seen)))));
+        last_colour = meter ? std::optional<Rgb>(meter->colour) : std::nullopt;
+        // An empty meter draws no bar, and then the time alone must do.
+        const bool frames_seen = frames_since >= 2 || !meter;
+        if (same && frames_seen && seconds_since(candidate_seen) >= kSettleSeconds) {
+            return view;
+        }
+        sleep_ms(10);
     }
     return std::nullopt;
 }

@@ -147,6 +147,10 @@ protected:
     };
     WindowFacts window_facts();
 
+    // When observe last saw a whole frame that was not a verdict: a verdict
+    // it returns began after this, however late the test came to look.
+    Clock::time_point before_verdict_ = Clock::now();
+
     // How often the player's waits (observe, pointing) look at the window:
     // often enough to catch every frame of 50 ms, and no more, as the game
     // needs the processor too.

@@ -143,12 +143,30 @@ TEST_P(LevelOutcome, MoveFlashesThenTheVerdictShowsAndTheNextLevelFollows) {
         EXPECT_TRUE(shows_centred_text(*verdict, 250, "you lost 100", kBlack));
     }
 
-    // Level 1: pattern 0 once more, the score or the failure counted.
-    std::optional<Shot> next =
-        grab_until([](const Shot &s) { return shows_level(s, 1) && find_pointer(s).has_value(); }, 30);
+    // Level 1: pattern 0 once more, the score or the failure counted. Every
+    // whole picture from the verdict to level 1's first with the pointer is
+    // read: the first after the verdict is the set-up's, which must already
+    // be level 1's scrambled board, never one scramble move short of it (it
+    // would show a block to press).
+    std::vector<Boards> between;
+    std::optional<Shot> next = grab_until(
+        [&](const Shot &s) {
+            if (shows_verdict(s, 0)) {
+                return false;
+            }
+            if (std::optional<Boards> boards = read_boards(s)) {
+                between.push_back(*boards);
+            }
+            return shows_level(s, 1) && find_pointer(s).has_value();
+        },
+        30, 1);
     ASSERT_TRUE(next) << "level 1 never showed";
     std::optional<Boards> level_one = read_boards(*next);
     ASSERT_TRUE(level_one);
+    for (size_t i = 0; i < between.size(); i++) {
+        EXPECT_TRUE(same_boards(between[i], *level_one))
+            << "picture " << i + 1 << " of " << between.size() << " after the verdict showed other boards";
+    }
     EXPECT_EQ(level_one->size, 6);
     EXPECT_TRUE(shows_text(*next, 10, moves_label_top(6), "Moves left: 1"));
     if (GetParam().solve) {
