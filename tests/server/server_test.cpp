@@ -624,6 +624,48 @@ TEST(EntriesPerMinute, MoreThanTheServerAllowsFromOneAddressIsA429) {
     EXPECT_TRUE(nlohmann::json::parse(third->body).contains("error"));
 }
 
+// A client that sends part of a request and then nothing: the server answers
+// everyone else meanwhile, and lets the stalled connection go once its time
+// to read runs out, instead of keeping a thread for it for ever.
+TEST(SlowClients, AHalfSentRequestHoldsNoOneUpAndIsLetGo) {
+    const std::vector<std::string> place = fresh_place("sqlite");
+    const std::string competition = add_competition_by_command(place, "Cup", "2026-01-01", "2099-12-31");
+    RunningServer server;
+    server.start(place);
+    const auto stall = [&](const std::string &part) {
+        const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(server.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(socket_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        send(socket_fd, part.data(), part.size(), MSG_NOSIGNAL);
+        // Our own limit, far beyond the server's: past it, the server held on.
+        const timeval patience{60, 0};
+        setsockopt(socket_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        return socket_fd;
+    };
+    const std::string path = "/api/competitions/" + competition + "/entries";
+    const int stalled[] = {
+        stall("GET /api/competitions HTTP/1.1\r\nHo"),
+        stall("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; " +
+              "boundary=XyZ\r\nContent-Length: 5000\r\n\r\n--XyZ\r\n"),
+    };
+    httplib::Client client("127.0.0.1", server.port);
+    const httplib::Result listed = client.Get("/api/competitions");
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->status, 200);
+    for (const int socket_fd : stalled) {
+        char block[4096];
+        ssize_t got = 0;
+        while ((got = recv(socket_fd, block, sizeof block, 0)) > 0) {
+        }
+        EXPECT_EQ(got, 0) << "the server still held a stalled connection after a minute";
+        close(socket_fd);
+    }
+    EXPECT_EQ(client.Get(("/api/competitions/" + competition + "/board").c_str())->body, "[]");
+}
+
 TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideTheFolder) {
     const std::vector<std::string> place = fresh_place("sqlite");
     const std::string page = scratch_folder();
