@@ -325,8 +325,6 @@ bool read_entries(const std::string &text, const std::string &table_folder, std:
     return true;
 }
 
-namespace {
-
 const char *verdict_word(Verdict verdict) {
     switch (verdict) {
         case Verdict::kKept: return "kept";
@@ -335,6 +333,8 @@ const char *verdict_word(Verdict verdict) {
     }
     return "";
 }
+
+namespace {
 
 // A text on one line of a record: nothing that ends a field or a row.
 std::string flat(std::string text) {

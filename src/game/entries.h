@@ -20,6 +20,9 @@ enum class Verdict {
     kCannotCheck,  // the file cannot be read here, or only a newer twinflip reads it
 };
 
+// The verdict as the report writes it: "kept", "refused" or "cannot check".
+const char *verdict_word(Verdict verdict);
+
 // One claim checked: an entrant's code (or none) against a replay file.
 struct Claim {
     Verdict verdict = Verdict::kCannotCheck;

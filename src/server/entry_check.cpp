@@ -19,15 +19,6 @@ std::mutex check_lock;
 // A folder of this process's own (mkdtemp) for the replays being checked.
 std::string check_folder;
 
-const char *verdict_word(Verdict verdict) {
-    switch (verdict) {
-        case Verdict::kKept: return "kept";
-        case Verdict::kRefused: return "refused";
-        case Verdict::kCannotCheck: return "cannot check";
-    }
-    return "";
-}
-
 bool write_file(const std::string &path, const std::string &bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
