@@ -433,8 +433,10 @@ async function watchReplay(page, text, speed) {
     assert.equal(await page.evaluate((replay, fast) => window.twinflip.watch(replay, fast), text, speed), true,
         'the page takes the replay');
     await page.waitForFunction(() => document.title.startsWith('twinflip: replay of'), { timeout: 20000, polling: 20 });
+    // A short replay at speed may already have ended by now: what matters
+    // is that the game on the page is the replay.
     const shown = await state(page);
-    assert.equal(shown.over, false);
+    assert.equal(shown.watching, true);
 }
 
 // Waits until the page has presented `count` more frames.

@@ -37,7 +37,7 @@ async function pageVersion(page) {
 // Damaged replays, each with the reason the verifier gives for it.
 const damages = [
     ['a seed with a leading zero', (text) => text.replace(/^seed /m, 'seed 0')],
-    ['Windows line ends', (text) => text.replace(/\n/g, '\r\n')],
+    ['a Windows line end on one line alone', (text) => text.replace('\n', '\r\n')],
     ['cut short', (text) => text.slice(0, 100)],
 ];
 
