@@ -14,4 +14,3 @@ std::string name_problem(const std::string &name);
 
 // Text for a page: & < > " ' as entities.
 std::string html_escaped(const std::string &text);
-
