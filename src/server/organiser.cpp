@@ -10,7 +10,6 @@
 #include "server/board.h"
 #include "server/entry_check.h"
 #include "server/escaping.h"
-#include "server/server.h"
 
 #include <sodium.h>
 
