@@ -417,9 +417,7 @@ int main(int argc, char **argv) {
     if (showing_replay && all_levels_played() && !player_asked_to_leave()) {
         stop_replay_input();
         use_game_speed(1);
-        for (next_look(); !quit_requested(); next_look()) {
-            game_rest(kFramePause);
-        }
+        hold_closing_screen();
     }
 
     deinit();

@@ -2,6 +2,7 @@
 // The move rule, the comparison and the pattern catalogue.
 #include "board/board.h"
 #include "board/patterns.h"
+#include "game/frame.h"
 #include "render/frame_buffer.h"
 #include "support/headless.h"
 
@@ -41,7 +42,12 @@ TEST_P(MoveRule, FlipsTheClippedBlockAndFlashesOnlyInPlay) {
         paused_ms = 0;
         clear_bitmap(screen);
 
-        vuelta(move.column, move.row);
+        // In play the frame shows the move; a scramble makes it alone.
+        if (flashing) {
+            show_move(move.column, move.row);
+        } else {
+            vuelta(move.column, move.row);
+        }
 
         EXPECT_EQ(red_cells(juego), move.flipped);
         for (int c = 0; c < kGridSize; c++) {
@@ -76,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Board, FlashCoversTheWholeCellSquareIncludingItsBorder) {
     ongame = 1;
-    vuelta(0, 0);  // flips (0,0), (0,1), (1,0), (1,1)
+    show_move(0, 0);  // flips (0,0), (0,1), (1,0), (1,1)
     EXPECT_EQ(pixel_at(buffer, 10, 10), kWhite);
     EXPECT_EQ(pixel_at(buffer, 74, 74), kWhite);   // the far corner of cell (1, 1)
     EXPECT_NE(pixel_at(buffer, 75, 75), kWhite);   // cell (2, 2) was not touched

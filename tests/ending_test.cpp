@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/competition_code.h"
+#include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "platform.h"

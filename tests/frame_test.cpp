@@ -377,6 +377,24 @@ TEST_F(Frame, EveryPictureInPlayShowsTheBoardsAsTheyStandTheLevelsFirstToo) {
     EXPECT_EQ(first_pictures, 11);
 }
 
+// A level's set-up steps the meter's shimmer once a scramble move, as a
+// drawing of the playfield does: the level's first picture shows the steps
+// of the title's frames, of the start frame's own drawing and of every
+// scramble move.
+TEST_F(Frame, ALevelsSetUpStepsTheMeterOnceAScrambleMove) {
+    for (const int32_t counter_before : {-1, 5}) {  // the first level (one move), the fourth (two)
+        start_new_game();
+        nivel = counter_before;
+        ASSERT_TRUE(run_frames(5));
+        hold_buttons(1);
+        ASSERT_TRUE(run_frames(1));
+        hold_buttons(0);
+        ASSERT_EQ(playing, 1);
+        const int red = 10 * (5 + 1 + movleft);
+        EXPECT_EQ(pixel_at(screen, 306, 10), (Rgb{red, 255, 0})) << movleft << " scramble moves";
+    }
+}
+
 TEST_F(Frame, TheMeterRunsDownInPlayOnlyAndStopsAtZero) {
     ASSERT_TRUE(run_frames(10));
     EXPECT_EQ(timer, kFullMeter);

@@ -241,7 +241,7 @@ protected:
         if (!boards_match) {
             juego[4][4] = 1;
         }
-        judge_level();
+        show_verdict();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "board/patterns.h"
 #include "game/frame.h"
 #include "game/level.h"
+#include "render/playfield.h"
 #include "support/golden.h"
 #include "support/headless.h"
 
@@ -31,6 +32,7 @@ TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
     ASSERT_EQ(NumCas, 8);
     vuelta(2, 5);  // a scramble's moves: no flash
     vuelta(6, 1);
+    step_meter_colour(2);  // the meter's shimmer, one step a scramble move
     playing = 1;
     nivel = 91;
     movleft = 2;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "game/frame.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
 #include "support/headless.h"
@@ -152,9 +153,9 @@ TEST_F(Playfield, MeterShimmersThroughTwentyOneRedsEvenWhileItIsEmpty) {
 
 TEST_F(Playfield, TheRedrawOfEveryMoveStepsTheMeterColourToo) {
     draw_on_untouched();  // red 10
-    ongame = 0;           // a scramble's moves: redrawn, never shown
-    vuelta(0, 0);
-    vuelta(3, 3);
+    ongame = 1;           // moves in play: the board redrawn under each flash
+    show_move(0, 0);
+    show_move(3, 3);
     draw_on_untouched();
     EXPECT_EQ(pixel_at(buffer, 306, 10), (Rgb{40, 255, 0}));
 }

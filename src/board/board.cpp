@@ -3,10 +3,6 @@
 // comparison.
 #include "board/board.h"
 
-#include "platform.h"
-#include "render/frame_buffer.h"
-#include "render/playfield.h"
-
 int32_t level[kGridSize][kGridSize];
 int32_t juego[kGridSize][kGridSize];
 int8_t NumCas;
@@ -32,7 +28,7 @@ void igualar() {
 }
 
 int32_t held_on_board(int32_t position) {
-    const int32_t last = kCellPitch * NumCas + 9;
+    const int32_t last = cell_edge(NumCas) - 1;
     if (position < kBoardOrigin) {
         position = kBoardOrigin;
     }
@@ -53,34 +49,18 @@ static bool in_active_square(int32_t column, int32_t row) {
     return column >= 0 && column < NumCas && row >= 0 && row < NumCas;
 }
 
-void vuelta(int32_t column, int32_t row) {
-    // The flash is drawn over the board as it stood before the move, without
-    // the pointer, so the player sees exactly which blocks turned. A quiet
-    // move (a level's scramble) draws the board after it instead: the
-    // set-up's picture goes out as the level's first, and one move short of
-    // the scramble it would show a block the player must press.
-    clear_bitmap(buffer);
-    if (ongame == 1) {
-        create_table();
-    }
+bool flipped_by(int32_t centre_column, int32_t centre_row, int32_t column, int32_t row) {
+    return in_active_square(column, row) && column >= centre_column - 1 && column <= centre_column + 1 &&
+           row >= centre_row - 1 && row <= centre_row + 1;
+}
 
+void vuelta(int32_t column, int32_t row) {
     for (int32_t x = column - 1; x <= column + 1; x++) {
         for (int32_t y = row - 1; y <= row + 1; y++) {
-            if (!in_active_square(x, y)) {
-                continue;
-            }
-            juego[x][y] = juego[x][y] == 0 ? 1 : 0;
-            if (ongame == 1) {
-                flash_cell(x, y);
+            if (flipped_by(column, row, x, y)) {
+                juego[x][y] = juego[x][y] == 0 ? 1 : 0;
             }
         }
-    }
-
-    if (ongame == 1) {
-        present();
-        game_rest(kFlashPause);
-    } else {
-        create_table();
     }
 }
 

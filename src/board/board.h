@@ -3,6 +3,8 @@
 // falls on, and the move that flips a 3 by 3 block.
 #pragma once
 
+#include "board/geometry.h"
+
 #include <cstdint>
 
 // Largest board: grids are always 8 by 8, of which only the top-left
@@ -13,14 +15,14 @@ constexpr int kGridSize = 8;
 extern int32_t level[kGridSize][kGridSize];  // the target, drawn as the right panel
 extern int32_t juego[kGridSize][kGridSize];  // the play grid, drawn as the left panel
 extern int8_t NumCas;                        // board size, 4 to 8; set by load_map
-// 1 while a level is being played: only then does a move flash and pause.
-// The level set-up clears it so its scramble stays invisible; each play frame sets it.
+// 1 while a level is being played, 0 from a level's set-up (its scramble is
+// made of quiet moves) until the next play frame sets it again.
 extern int32_t ongame;
 
-// Milliseconds a move's flash stays on the screen.
+// Milliseconds a move made in play flashes on the screen (the frame shows it).
 constexpr unsigned int kFlashPause = 150;
 
-// Start values: a 4 by 4 board, both grids all 0, no move flashing.
+// Start values: a 4 by 4 board, both grids all 0, not in play.
 void reset_board();
 
 // Copies every cell of the target into the play grid.
@@ -46,9 +48,13 @@ struct BoardCell {
 // stands. The pointer frames this cell, and a press made there moves on it.
 BoardCell cell_at(int32_t x, int32_t y);
 
+// Whether a move centred on (centre_column, centre_row) flips the cell
+// (column, row): its 3 by 3 block, clipped to the active square.
+bool flipped_by(int32_t centre_column, int32_t centre_row, int32_t column, int32_t row);
+
 // The move: flips the cell (column, row) and its neighbours, clipped to the
-// active square. Redraws the playfield first; with ongame 1 it also flashes
-// the flipped cells white, shows them and pauses 150 ms.
+// active square. Only the grid changes: a move made in play is shown by the
+// frame (show_move, game/frame.h), a level's scramble is never shown.
 void vuelta(int32_t column, int32_t row);
 
 // 1 when the active squares of both grids agree, else 0.

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-// ending.h -- the closing screen with the final score and the competition code.
+// ending.h -- the end of a game: the competition code that carries the final
+// score. The frame shows it on the closing screen (closing_screen,
+// game/frame.h).
 #pragma once
 
-// Start values: no code drawn yet.
+// Start values: no code made yet.
 void reset_ending();
 
-// Shows the closing screen and returns once the player asks to leave.
-void closing_screen();
-
-// Writes the competition code for the current score into the back buffer,
-// centred under the score; the filler is drawn afresh each time.
+// Makes the competition code for the current score, its filler drawn at
+// random afresh each time.
 void code();
 
-// The competition code as code() last drew it; empty before it has.
+// The competition code as code() last made it, the one the closing screen
+// shows; empty before it has.
 const char *drawn_code();

@@ -3,11 +3,11 @@
 // signs read from the game, and the competition's one report.
 #include "game/entries.h"
 
+#include "board/geometry.h"
 #include "game/competition_code.h"
 #include "game/replay_report.h"
 #include "game/text.h"
 #include "platform.h"
-#include "render/playfield.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -225,8 +225,8 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
             continue;
         }
         signs.presses++;
-        const int32_t middle_x = kBoardOrigin + kCellPitch * click.column + kCellPitch / 2;
-        const int32_t middle_y = kBoardOrigin + kCellPitch * click.row + kCellPitch / 2;
+        const int32_t middle_x = cell_middle(click.column);
+        const int32_t middle_y = cell_middle(click.row);
         signs.centred += x == middle_x && y == middle_y ? 1 : 0;
         signs.jumped += placed == 1 ? 1 : 0;
         signs.traveled += placed > 1 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "game/replay_input.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
+#include "render/messages.h"
 #include "render/playfield.h"
 #include "render/pointer.h"
 #include "sound/sound.h"
@@ -24,12 +25,23 @@ namespace {
 // Frames the title must show before a click starts the game.
 constexpr int32_t kTitleFrames = 5;
 
+// The picture a level's set-up leaves in the back buffer, presented as the
+// level's first: the boards after the scramble, nothing over them. The
+// meter's shimmer steps once for every scramble move, as it always has, so
+// every picture after a set-up keeps its colour.
+void show_set_up() {
+    clear_bitmap(buffer);
+    step_meter_colour(static_cast<uint32_t>(movleft - 1));
+    create_table();
+}
+
 void title_frame() {
     counter++;
     textprintf_centre_ex(buffer, font, 320, 240, makecol(255, 255, 255), makecol(0, 0, 0),
                          "MOUSE CLICK TO BEGIN");
     if (take_start_click(counter > kTitleFrames)) {
         new_level();
+        show_set_up();
         playing = 1;
         keep_begun_game();
         start_music();
@@ -50,11 +62,12 @@ void play_frame(bool move, int32_t press_x, int32_t press_y) {
     // The cell of the place the press was made, which this frame's pointer
     // framed: the mouse may have moved since.
     last_move = cell_at(press_x, press_y);
-    vuelta(last_move.column, last_move.row);
+    show_move(last_move.column, last_move.row);
     movleft--;
     if (movleft == 0) {
-        judge_level();
+        show_verdict();
         new_level();
+        show_set_up();
         // The verdict is gone from the screen only with this frame's picture.
         forget_presses();
     }
@@ -123,6 +136,50 @@ bool run_frame() {
     present();
     game_rest(kFramePause);
     return true;
+}
+
+void show_move(int32_t column, int32_t row) {
+    // The flash is drawn over the board as it stood before the move, without
+    // the pointer, so the player sees exactly which blocks turned.
+    clear_bitmap(buffer);
+    create_table();
+    vuelta(column, row);
+    draw_flash(column, row);
+    present();
+    game_rest(kFlashPause);
+}
+
+void show_verdict() {
+    // The boards as the last move left them; the labels keep the old score
+    // until the next level is drawn.
+    clear_bitmap(buffer);
+    create_table();
+    judge_level();
+    draw_verdict();
+    present();
+    if (judged_finished) {
+        play_finished();
+    } else {
+        play_failed();
+    }
+    game_rest(kVerdictPause);
+}
+
+void closing_screen() {
+    code();
+    clear_bitmap(buffer);
+    draw_closing_screen();
+    present();
+    // Kept as soon as it shows: a window closed or a machine switched off on
+    // this screen still leaves the game in the list of scores.
+    keep_finished_game(score, drawn_code(), lives);
+    hold_closing_screen();
+}
+
+void hold_closing_screen() {
+    for (next_look(); !quit_requested(); next_look()) {
+        game_rest(kFramePause);
+    }
 }
 
 uint64_t time_at_pace_ms(uint64_t looks, uint64_t moves, uint64_t verdicts) {

@@ -24,6 +24,28 @@ void reset_game();
 // once the closing screen after the last level has been left.
 bool run_frame();
 
+// A move made in play, as the player sees it: the board as it stood before
+// the move, the move (vuelta) and its flipped cells white over that
+// picture, presented and held for kFlashPause. The picture stays in the back
+// buffer.
+void show_move(int32_t column, int32_t row);
+
+// The verdict on a level whose moves are used up: the boards as the last
+// move left them with the labels as they stood, the verdict (judge_level)
+// written over them, presented, its sound, and held for kVerdictPause.
+void show_verdict();
+
+// The closing screen after the last level: the competition code made (code,
+// game/ending.h) and shown with the final score, the finished game kept as
+// soon as it shows, then the wait for Esc.
+void closing_screen();
+
+// The closing screen's wait, the one of the game played and of a replay
+// shown to its end: looks at Esc as often as a frame of play does, resting a
+// frame's pause between looks so no core is kept busy, until the player
+// asks to leave.
+void hold_closing_screen();
+
 // What that many frames of a replay in which nothing is clicked would do, at
 // once and without drawing: the looks, the title's count or the meter, the
 // meter's colour and the pointer come out exactly as running them would

@@ -4,12 +4,8 @@
 
 #include "board/board.h"
 #include "board/patterns.h"
-#include "platform.h"
-#include "render/frame_buffer.h"
-#include "render/playfield.h"
 #include "sound/sound.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 int32_t nivel;
@@ -18,18 +14,13 @@ int32_t lives;
 int32_t movleft;
 int32_t timer;
 int32_t judged_meter;
+bool judged_finished;
+int32_t judged_points;
 
 namespace {
 
 constexpr int32_t kLevelPoints = 1000;
 constexpr int32_t kPenalty = 100;
-
-// The verdict's two lines, white on black boxes over the boards.
-void show_verdict(const char *headline, const char *detail) {
-    textprintf_centre_ex(buffer, font, 320, 230, makecol(255, 255, 255), makecol(0, 0, 0), "%s", headline);
-    textprintf_centre_ex(buffer, font, 320, 250, makecol(255, 255, 255), makecol(0, 0, 0), "%s", detail);
-    present();
-}
 
 }  // namespace
 
@@ -40,6 +31,8 @@ void reset_level_state() {
     movleft = 0;
     timer = kFullMeter;
     judged_meter = kFullMeter;
+    judged_finished = false;
+    judged_points = 0;
 }
 
 int32_t shown_level() { return nivel / 2; }
@@ -79,30 +72,17 @@ void new_level() {
 bool all_levels_played() { return nivel > 300; }
 
 void judge_level() {
-    // The boards as the last move left them; the labels keep the old score
-    // until the next level is drawn.
-    clear_bitmap(buffer);
-    create_table();
     judged_meter = timer;
-
-    if (check()) {
-        const int32_t points = 3 * nivel + timer + kLevelPoints;
-        score += points;
-        char headline[32];
-        char detail[32];
-        std::snprintf(headline, sizeof headline, "LEVEL %d FINISHED", shown_level());
-        std::snprintf(detail, sizeof detail, "you got %d points", points);
-        show_verdict(headline, detail);
-        play_finished();
+    judged_finished = check() == 1;
+    if (judged_finished) {
+        judged_points = 3 * nivel + timer + kLevelPoints;
+        score += judged_points;
     } else {
-        // Says 100 even when the floor below takes less.
-        show_verdict("FAILED", "you lost 100");
+        judged_points = 0;
         score -= kPenalty;
         lives++;
         if (score < 0) {
             score = 0;
         }
-        play_failed();
     }
-    game_rest(kVerdictPause);
 }

@@ -7,7 +7,7 @@
 // Full score meter: the bar is this many pixels tall at a level's start.
 constexpr int32_t kFullMeter = 460;
 
-// Milliseconds a verdict stays on the screen.
+// Milliseconds a verdict stays on the screen (the frame shows it).
 constexpr unsigned int kVerdictPause = 1500;
 
 extern int32_t nivel;    // level counter: +2 per level, so 1, 3, ... 299; shown halved
@@ -18,6 +18,10 @@ extern int32_t timer;    // the score meter; the frame loop counts it down to 0
 // The score meter as the latest verdict found it, what a solved level
 // scored on top of its points; full before the first verdict.
 extern int32_t judged_meter;
+// What the latest verdict found, for the frame to show: whether the level
+// was finished, and the points that earned (0 for a failed level).
+extern bool judged_finished;
+extern int32_t judged_points;
 
 // Start values: before the first level, nothing scored, a full meter.
 void reset_level_state();
@@ -32,8 +36,9 @@ void new_level();
 // closing screen.
 bool all_levels_played();
 
-// Compares the boards once a level's moves are used up, scores the level or
-// takes the penalty, and shows the verdict for a second and a half.
+// Compares the boards once a level's moves are used up, and scores the level
+// or takes the penalty. Only the state changes: the frame shows the verdict
+// (show_verdict, game/frame.h).
 void judge_level();
 
 // The level as the screen and every report show it: 0 to 149 (the counter

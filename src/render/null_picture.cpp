@@ -4,13 +4,8 @@
 // their place (the twinflip_check target), drawing nothing, so a check costs
 // what the rules cost. The pointer is still held on the board as the game
 // holds it.
-#include "board/board.h"
-#include "game/input.h"
 #include "render/playfield.h"
 #include "render/pointer.h"
-
-int32_t mx;
-int32_t my;
 
 void reset_playfield() {}
 
@@ -18,17 +13,6 @@ void create_table() {}
 
 void step_meter_colour(uint32_t) {}
 
-void flash_cell(int32_t, int32_t) {}
+void draw_flash(int32_t, int32_t) {}
 
-void reset_pointer() {
-    mx = 0;
-    my = 0;
-}
-
-void dibujar_cursor() {
-    int32_t x;
-    int32_t y;
-    read_pointer(x, y);
-    mx = held_on_board(x);
-    my = held_on_board(y);
-}
+void dibujar_cursor() { hold_pointer(); }

@@ -61,7 +61,7 @@ void draw_target_board() {
         for (int j = 0; j < NumCas; j++) {
             // Placed from the right edge, so the board grows leftwards.
             const int right = kTargetRightEdge + kCellPitch - kCellPitch * (NumCas - i);
-            draw_cell(right, right - kCellPitch, kBoardOrigin + kCellPitch * j, level[i][j]);
+            draw_cell(right, right - kCellPitch, cell_edge(j), level[i][j]);
         }
     }
 }
@@ -69,8 +69,7 @@ void draw_target_board() {
 void draw_play_board() {
     for (int i = 0; i < NumCas; i++) {
         for (int j = 0; j < NumCas; j++) {
-            const int left = kBoardOrigin + kCellPitch * i;
-            draw_cell(left, left + kCellPitch, kBoardOrigin + kCellPitch * j, juego[i][j]);
+            draw_cell(cell_edge(i), cell_edge(i) + kCellPitch, cell_edge(j), juego[i][j]);
         }
     }
 }
@@ -128,8 +127,13 @@ void step_meter_colour(uint32_t drawings) {
             kColourStep;
 }
 
-void flash_cell(int32_t column, int32_t row) {
-    const int left = kBoardOrigin + kCellPitch * column;
-    const int top = kBoardOrigin + kCellPitch * row;
-    rectfill(buffer, left, top, left + kCellPitch, top + kCellPitch, white());
+void draw_flash(int32_t column, int32_t row) {
+    for (int32_t x = 0; x < NumCas; x++) {
+        for (int32_t y = 0; y < NumCas; y++) {
+            if (flipped_by(column, row, x, y)) {
+                rectfill(buffer, cell_edge(x), cell_edge(y), cell_edge(x) + kCellPitch,
+                         cell_edge(y) + kCellPitch, white());
+            }
+        }
+    }
 }

@@ -15,11 +15,6 @@ void create_table();
 // without drawing.
 void step_meter_colour(uint32_t drawings);
 
-// Paints the play-board cell (column, row) white: the flash of a move.
-void flash_cell(int32_t column, int32_t row);
-
-// Left edge of the play board and the top of both boards.
-constexpr int kBoardOrigin = 10;
-// Distance from one cell to the next; a cell is one pixel wider, so that
-// neighbours share their border line.
-constexpr int kCellPitch = 32;
+// Paints white, border lines included, every play-board cell that a move
+// centred on (column, row) flips: the flash of a move.
+void draw_flash(int32_t column, int32_t row);

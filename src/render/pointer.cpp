@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: MIT
-// pointer.cpp -- the game's pointer held on the play board, the cell
-// highlight and the pointer glyph.
+// pointer.cpp -- the pointer step of a frame: the game's pointer held on the
+// play board, the cell highlight and the pointer glyph.
 #include "render/pointer.h"
 
 #include "board/board.h"
-#include "game/input.h"
 #include "render/frame_buffer.h"
-#include "render/playfield.h"
-
-int32_t mx;
-int32_t my;
-
-void reset_pointer() {
-    mx = 0;
-    my = 0;
-}
 
 static void draw_highlight(int32_t column, int32_t row) {
-    const int left = kCellPitch * column + kBoardOrigin;
-    const int top = kCellPitch * row + kBoardOrigin;
+    const int left = cell_edge(column);
+    const int top = cell_edge(row);
     // Green, yellow, white from the outside in: a band three pixels wide.
     rect(buffer, left, top, left + 32, top + 32, makecol(255, 255, 0));
     rect(buffer, left + 1, top + 1, left + 31, top + 31, makecol(255, 255, 255));
@@ -34,16 +24,10 @@ static void draw_glyph() {
 }
 
 void dibujar_cursor() {
-    int32_t x;
-    int32_t y;
-    read_pointer(x, y);
-    // Only our copy is held on the board: the system pointer goes wherever
-    // the player takes it, and ours waits at the board's nearest point.
-    mx = held_on_board(x);
-    my = held_on_board(y);
-
-    // The cell a press made at this place moves on.
-    const BoardCell cell = cell_at(x, y);
+    hold_pointer();
+    // The cell a press made at this place moves on: the held place lies in
+    // the same cell as the place itself.
+    const BoardCell cell = cell_at(mx, my);
     draw_highlight(cell.column, cell.row);
     draw_glyph();
 }
