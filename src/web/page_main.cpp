@@ -4,6 +4,8 @@
 // then offers a new one and the replay's download; shows a replay loaded
 // into the page, at its speed, in place of a game. Keeps every game played
 // as the desktop does, in a folder the browser's storage holds across visits.
+// Its pause is the game's clock in the page: what the page does between two
+// looks of the game happens there, and the library's rest() only waits.
 #include <allegro.h>
 
 #include "board/board.h"
