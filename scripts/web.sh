@@ -6,6 +6,9 @@
 #   scripts/web.sh                 builds into build-web/ and serves build-web/page/
 #   scripts/web.sh --build-only    only builds
 #
+# Beside the page it builds build-web/test-page/, the same page with the
+# calls only the browser tests make (tests/web/ opens that one).
+#
 # The port is $PORT, 8640 unless set. The page needs nothing but the folder
 # it is served from: any static web server will do, with no network.
 set -e

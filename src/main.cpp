@@ -9,9 +9,11 @@
 #include "game/replay.h"
 #include "game/replay_input.h"
 #include "game/scores_report.h"
+#include "game/session.h"
 #include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
+#include "replay/replay_names.h"
 #include "sound/sound.h"
 #include "start_library.h"
 
@@ -235,12 +237,10 @@ bool open_replay_files(const CommandLine &line) {
     return true;
 }
 
-// A recording that lost lines is worth a word: it will not replay whole.
-void close_recording() {
-    if (recording == nullptr) {
-        return;
-    }
-    if (!finish_recording(recording)) {
+// The game's end, as every program that plays one ends it. A recording that
+// lost lines is worth a word: it will not replay whole.
+void end_the_game() {
+    if (!end_game(recording)) {
         std::fprintf(stderr, "twinflip: the replay '%s' could not be written whole\n", recording_path);
     }
 }
@@ -371,13 +371,7 @@ int main(int argc, char **argv) {
     // A replay shown is a game already kept; --no-history keeps nothing.
     keeping_history = !showing_replay && !line.has("--no-history");
     if (showing_replay) {
-        // Nobody should take a replay for a game being played.
-        // The file's name alone: a folder's path would crowd the title bar.
-        const std::string path = line.value("--replay");
-        window_title = "twinflip: replay of " + path.substr(path.find_last_of('/') + 1);
-        if (game_speed > 1) {
-            window_title += " at " + std::to_string(game_speed) + " times speed";
-        }
+        window_title = replay_title(line.value("--replay"), game_speed);
     }
 
     init();
@@ -385,24 +379,18 @@ int main(int argc, char **argv) {
     if (buffer == nullptr) {
         give_up("cannot create the 640 by 480 back buffer", kTroubleStatus);
     }
-    reset_game();
     // Every random draw of the game follows from this seed: the clock's,
     // which is also when the game began, unless one was given.
     const std::time_t now = std::time(nullptr);
     const uint32_t seed = showing_replay ? shown_replay.seed
                           : seed_given   ? given_seed
                                          : static_cast<uint32_t>(now);
-    std::srand(seed);
-    if (showing_replay) {
-        replay_input(shown_replay);
-    }
-    if (recording != nullptr && !record_input(recording, seed)) {
+    const int error =
+        start_game({seed, showing_replay ? &shown_replay : nullptr, recording, keeping_history, now});
+    if (error != 0) {
         std::fprintf(stderr, "twinflip: cannot write the replay '%s': %s; playing on without it\n",
-                     recording_path, std::strerror(errno));
+                     recording_path, std::strerror(error));
         remove_unused_recording();
-    }
-    if (keeping_history) {
-        keep_this_game(seed, now);
     }
     find_installed_sounds();
     load_samples();
@@ -421,8 +409,7 @@ int main(int argc, char **argv) {
     }
 
     deinit();
-    close_recording();
-    stop_keeping();
+    end_the_game();
     return 0;
 }
 END_OF_MAIN()

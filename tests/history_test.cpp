@@ -175,6 +175,22 @@ TEST_F(History, TheNewestHundredGamesAreKept) {
     EXPECT_EQ(names.size(), 101u);
 }
 
+// The kept games as the page lists them, oldest first in the order the
+// history keeps them: a later game of one second after an earlier one,
+// which a plain sort of the names would put first ('-' before '.').
+TEST_F(History, KeptGamesAreListedInTheOrderTheyBegan) {
+    fs::create_directories(games());
+    std::ofstream(games() + "/notes.txt") << "mine\n";
+    for (const std::time_t started : {kStarted + 60, kStarted, kStarted, kStarted + 1}) {
+        keep_this_game(1, started);
+        keep_begun_game();
+        stop_keeping();
+    }
+    EXPECT_EQ(kept_games_in_order(),
+              (std::vector<std::string>{"2026-12-15T20-31-07Z.replay", "2026-12-15T20-31-07Z-2.replay",
+                                        "2026-12-15T20-31-08Z.replay", "2026-12-15T20-32-07Z.replay"}));
+}
+
 // A game that never left its title is no game: left with Esc there, nothing
 // of it stays, and the oldest of a full history is not pushed out for it.
 TEST_F(History, AGameThatNeverLeftItsTitleIsNotKept) {

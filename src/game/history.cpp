@@ -7,6 +7,7 @@
 #include "game/input.h"
 #include "game/replay_input.h"
 #include "game/text.h"
+#include "replay/replay_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,8 +62,8 @@ int64_t replay_order(const std::string &name) {
     return std::stoll(digits) * 100000 + suffix;
 }
 
-// Removes the oldest of our replays until there is room for one more.
-void make_room(const std::string &games) {
+// Our replays in a games/ folder, oldest first.
+std::vector<std::string> replays_in_order(const std::string &games) {
     std::vector<std::pair<int64_t, std::string>> kept;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(games, error)) {
@@ -73,16 +74,26 @@ void make_room(const std::string &games) {
         }
     }
     std::sort(kept.begin(), kept.end());
+    std::vector<std::string> names;
+    for (const auto &ordered : kept) {
+        names.push_back(ordered.second);
+    }
+    return names;
+}
+
+// Removes the oldest of our replays until there is room for one more.
+void make_room(const std::string &games) {
+    const std::vector<std::string> kept = replays_in_order(games);
+    std::error_code error;
     for (size_t i = 0; i + kGamesKept <= kept.size(); i++) {
-        std::filesystem::remove(games + "/" + kept[i].second, error);
+        std::filesystem::remove(games + "/" + kept[i], error);
     }
 }
 
 // A new file for the replay, never one that is there already.
 FILE *create_replay(const std::string &games, std::time_t started, std::string &name, int &error) {
-    const std::string stamp = utc_text(started, "%Y-%m-%dT%H-%M-%SZ");
     for (int suffix = 1; suffix < 1000; suffix++) {
-        name = stamp + (suffix == 1 ? "" : "-" + std::to_string(suffix)) + ".replay";
+        name = replay_file_name(started, suffix);
         FILE *file = create_new_file(games + "/" + name, error);
         if (file != nullptr || error != EEXIST) {
             return file;
@@ -252,3 +263,9 @@ void stop_keeping() {
 std::string kept_replay_name() { return replay_name; }
 
 bool is_kept_replay_name(const std::string &name) { return replay_order(name) >= 0; }
+
+std::vector<std::string> kept_games_in_order() {
+    std::string note;
+    const std::string kept_in = data_folder(note);
+    return kept_in.empty() ? std::vector<std::string>{} : replays_in_order(kept_in + "/games");
+}

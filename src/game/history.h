@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 // The newest games whose replays are kept.
 constexpr int kGamesKept = 100;
@@ -65,3 +66,7 @@ std::string kept_replay_name();
 
 // Whether a file name within games/ is one this history gives a kept replay.
 bool is_kept_replay_name(const std::string &name);
+
+// The names of the replays kept in the player's games/, oldest first: by the
+// second each game began, then a later game of one second after an earlier.
+std::vector<std::string> kept_games_in_order();

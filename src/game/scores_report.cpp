@@ -53,21 +53,26 @@ bool read_finished_game(const std::string &line, FinishedGame &game) {
            is_kept_replay_name(fields[4]);
 }
 
-std::string row(int rank, const FinishedGame &game, const std::string &games) {
-    const std::string path = games + "/" + game.replay;
-    const bool there = access(path.c_str(), F_OK) == 0;
+// A game's row as `--scores` prints it: the replay's path when it is kept.
+std::string printed_row(const ScoresRow &row, const std::string &games) {
     char text[96];
-    std::snprintf(text, sizeof text, "%4d  %s %s  %6d  %6d  %s  ", rank, game.finished.substr(0, 10).c_str(),
-                  game.finished.substr(11, 8).c_str(), static_cast<int>(game.score),
-                  static_cast<int>(game.failures), game.code.c_str());
-    return text + (there ? path : game.replay + " (no longer kept)") + "\n";
+    std::snprintf(text, sizeof text, "%4d  %s %s  %6d  %6d  %s  ", row.rank,
+                  row.finished.substr(0, 10).c_str(), row.finished.substr(11, 8).c_str(),
+                  static_cast<int>(row.score), static_cast<int>(row.failures), row.code.c_str());
+    return text + (row.kept ? games + "/" + row.replay : row.replay + " (no longer kept)") + "\n";
+}
+
+ScoresRow row_of(int rank, const FinishedGame &game, const std::string &games) {
+    const bool there = access((games + "/" + game.replay).c_str(), F_OK) == 0;
+    return {rank, game.finished, game.score, game.failures, game.code, game.replay, there};
 }
 
 void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
 
 }  // namespace
 
-int print_scores() {
+bool read_scores_list(ScoresList &list) {
+    list = ScoresList{};
     std::string note;
     const std::string kept_in = data_folder(note);
     if (!note.empty()) {
@@ -75,12 +80,12 @@ int print_scores() {
     }
     if (kept_in.empty()) {
         say("cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
-        return kUsageStatus;
+        return false;
     }
-    const std::string scores = kept_in + "/scores.tsv";
+    list.file = kept_in + "/scores.tsv";
+    list.games_folder = kept_in + "/games";
     std::vector<FinishedGame> games;
-    int skipped = 0;
-    std::ifstream in(scores);
+    std::ifstream in(list.file);
     std::string line;
     // The names of the columns come first, or after the format in a file
     // that has one.
@@ -98,37 +103,52 @@ int print_scores() {
             game.line = number;
             games.push_back(game);
         } else {
-            skipped++;
+            list.skipped++;
         }
     }
+    list.finished_games = games.size();
     if (games.empty()) {
+        return true;
+    }
+    std::vector<FinishedGame> ranked = games;
+    std::stable_sort(ranked.begin(), ranked.end(), [](const FinishedGame &a, const FinishedGame &b) {
+        return a.score != b.score ? a.score > b.score : a.finished < b.finished;
+    });
+    const FinishedGame latest =
+        *std::max_element(games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
+            return a.finished != b.finished ? a.finished < b.finished : a.line < b.line;
+        });
+    for (size_t i = 0; i < ranked.size() && i < 10; i++) {
+        list.best.push_back(row_of(static_cast<int>(i) + 1, ranked[i], list.games_folder));
+    }
+    for (size_t i = 0; i < ranked.size(); i++) {
+        if (ranked[i].line == latest.line) {
+            list.latest = row_of(static_cast<int>(i) + 1, ranked[i], list.games_folder);
+        }
+    }
+    return true;
+}
+
+int print_scores() {
+    ScoresList list;
+    if (!read_scores_list(list)) {
+        return kUsageStatus;
+    }
+    if (list.finished_games == 0) {
         std::printf("No finished game yet: a game is listed here once it reaches its closing screen.\n");
     } else {
-        std::vector<FinishedGame> ranked = games;
-        std::stable_sort(ranked.begin(), ranked.end(), [](const FinishedGame &a, const FinishedGame &b) {
-            return a.score != b.score ? a.score > b.score : a.finished < b.finished;
-        });
-        const FinishedGame latest =
-            *std::max_element(games.begin(), games.end(), [](const FinishedGame &a, const FinishedGame &b) {
-                return a.finished != b.finished ? a.finished < b.finished : a.line < b.line;
-            });
         const std::string header = "rank  finished (UTC)        score  failed  code          replay\n";
-        std::printf("The best of %zu finished games, from %s:\n%s", games.size(), scores.c_str(),
+        std::printf("The best of %zu finished games, from %s:\n%s", list.finished_games, list.file.c_str(),
                     header.c_str());
-        const std::string folder_of_games = kept_in + "/games";
-        for (size_t i = 0; i < ranked.size() && i < 10; i++) {
-            std::fputs(row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str(), stdout);
+        for (const ScoresRow &row : list.best) {
+            std::fputs(printed_row(row, list.games_folder).c_str(), stdout);
         }
-        for (size_t i = 0; i < ranked.size(); i++) {
-            if (ranked[i].line == latest.line) {
-                std::printf("\nThe latest:\n%s%s", header.c_str(),
-                            row(static_cast<int>(i) + 1, ranked[i], folder_of_games).c_str());
-            }
-        }
+        std::printf("\nThe latest:\n%s%s", header.c_str(),
+                    printed_row(list.latest, list.games_folder).c_str());
     }
-    if (skipped > 0) {
-        say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " + scores +
-            " that " + (skipped == 1 ? "is" : "are") + " not a finished game's");
+    if (list.skipped > 0) {
+        say("skipped " + std::to_string(list.skipped) + (list.skipped == 1 ? " line" : " lines") + " of " +
+            list.file + " that " + (list.skipped == 1 ? "is" : "are") + " not a finished game's");
     }
     return standard_output_written("twinflip") ? 0 : kUsageStatus;
 }

@@ -4,6 +4,8 @@
 // the centre, at its own pitch.
 #include "sound/sound.h"
 
+#include "sound/wav_layout.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,75 +39,21 @@ void play(const SAMPLE *sample, int loop) {
     }
 }
 
-uint32_t little_endian32(const unsigned char *bytes) {
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-// Rates sound files are made at. The library's mixer steps through a sample
-// by a fixed-point fraction of its rate, which is 0 for a rate of a few
-// hundred and overflows for one past half a million.
-constexpr uint32_t kLowestRate = 8000;
-constexpr uint32_t kHighestRate = 192000;
-
-// Whether the chunks after a RIFF WAVE header are laid out as the library
-// reads them. It trusts every length it meets: it sets aside what a data
-// chunk claims, reads sixteen bytes of format however short the chunk says it
-// is, skips no padding after a chunk of odd length, and reads every data
-// chunk, losing the sample it made of the one before. So every chunk must lie
-// within the file, only the last may have an odd length, and a format chunk
-// of at least sixteen bytes with a rate the mixer can play must come before
-// exactly one data chunk.
-bool chunks_read_safely(FILE *file, long size) {
-    bool format_seen = false;
-    int data_chunks = 0;
-    long position = 12;
-    unsigned char chunk[8];
-    while (position + 8 <= size && std::fread(chunk, 1, 8, file) == 8) {
-        const uint32_t length = little_endian32(chunk + 4);
-        position += 8;
-        if (length > static_cast<unsigned long>(size - position)) {
-            return false;
-        }
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            unsigned char format[16];
-            if (length < 16 || std::fread(format, 1, 16, file) != 16) {
-                return false;
-            }
-            const uint32_t rate = little_endian32(format + 4);
-            if (rate < kLowestRate || rate > kHighestRate) {
-                return false;
-            }
-            format_seen = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!format_seen || ++data_chunks > 1) {
-                return false;
-            }
-        }
-        position += static_cast<long>(length);
-        const bool more_chunks = position + 8 <= size;
-        if (((length & 1) != 0 && more_chunks) || std::fseek(file, position, SEEK_SET) != 0) {
-            return false;
-        }
-    }
-    return data_chunks == 1;
-}
-
 // Whether the library can read the file as a sound without misbehaving.
 bool library_reads_safely(const char *filename) {
     FILE *file = std::fopen(filename, "rb");
     if (file == nullptr) {
         return false;
     }
-    bool safe = false;
-    unsigned char header[12];
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        std::rewind(file);
-        safe = size >= 12 && std::fread(header, 1, 12, file) == 12 && std::memcmp(header, "RIFF", 4) == 0 &&
-               std::memcmp(header + 8, "WAVE", 4) == 0 && chunks_read_safely(file, size);
+    std::string bytes;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.append(chunk, got);
     }
+    const bool whole = std::ferror(file) == 0;
     std::fclose(file);
-    return safe;
+    return whole && read_wav_layout(bytes).readable;
 }
 
 // Why a sound file there is not heard: the system's reason when it cannot be

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // library.cpp -- the page's versions of the library's system, clock, picture
-// and text calls: the screen is the canvas, a rest lets the browser run.
+// and text calls: the screen is the canvas, a rest lets the browser run, a
+// file is read whole from the page's memory.
 #include <allegro.h>
 
-#include "platform.h"
 #include "web/page.h"
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <string>
 
 SYSTEM_DRIVER *system_driver;
@@ -26,11 +26,6 @@ FONT builtin_font = {8};
 EM_JS(void, put_on_canvas, (const unsigned char *pixels, int width, int height), {
     twinflipPage.present(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height);
 });
-// The moments the game starts and ends a rest: what it did between two rests
-// (a look, a frame's drawing and its presenting) is what the page's benchmark
-// measures.
-EM_JS(void, rest_begins, (), { twinflipPage.restBegins(); });
-EM_JS(void, rest_ends, (), { twinflipPage.restEnds(); });
 // clang-format on
 
 }  // namespace
@@ -42,52 +37,23 @@ int install_allegro(int, int *, int (*)(void (*)(void))) {
     return 0;
 }
 
-unsigned int page_clock_divisor = 1;
+// A rest only waits: the browser runs meanwhile, and the page's events reach
+// the game. What the page does around the game's rests is page_main's pause.
+void rest(unsigned int milliseconds) { emscripten_sleep(milliseconds); }
 
-namespace {
-// Rests the quick clock has passed over since the page last let the browser run.
-unsigned int rests_passed;
-}  // namespace
-
-namespace {
-
-// A rest in steps of a frame at most, so that the player's leaving ends it
-// within a frame (a verdict's rest lasts a second and a half), and a replay's
-// speed changed during it counts for what is left of it.
-void sleep_in_steps(unsigned int milliseconds) {
-    unsigned int speed = game_speed;
-    double left = milliseconds;
-    while (!page_leave_waiting()) {
-        if (game_speed != speed) {
-            left = left * speed / game_speed;
-            speed = game_speed;
-        }
-        const unsigned int step = static_cast<unsigned int>(std::min(left, static_cast<double>(kFramePause)));
-        const double before = emscripten_get_now();
-        emscripten_sleep(step);
-        left -= emscripten_get_now() - before;
-        if (left < 1) {
-            return;
-        }
+std::string page_file_text(const char *path) {
+    std::string text;
+    FILE *file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return text;
     }
-    // The browser still runs once before the game leaves.
-    emscripten_sleep(0);
-}
-
-}  // namespace
-
-void rest(unsigned int milliseconds) {
-    rest_begins();
-    page_before_rest();
-    page_feed_look();
-    // A rest that the quick clock makes nothing lets the browser run only
-    // every so often, so that the page still answers and shows frames.
-    const unsigned int asked = milliseconds / page_clock_divisor;
-    if (asked > 0 || page_clock_divisor == 1 || ++rests_passed >= 16) {
-        rests_passed = 0;
-        sleep_in_steps(asked);
+    char chunk[4096];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, got);
     }
-    rest_ends();
+    std::fclose(file);
+    return text;
 }
 
 void set_color_depth(int) {}

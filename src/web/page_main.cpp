@@ -4,10 +4,11 @@
 // then offers a new one and the replay's download; shows a replay loaded
 // into the page, at its speed, in place of a game. Keeps every game played
 // as the desktop does, in a folder the browser's storage holds across visits.
+// Its pause is the game's clock in the page: what the page does between two
+// looks of the game happens there, and the library's rest() only waits.
 #include <allegro.h>
 
 #include "board/board.h"
-#include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/history.h"
@@ -16,11 +17,14 @@
 #include "game/replay.h"
 #include "game/replay_input.h"
 #include "game/scores_report.h"
+#include "game/session.h"
 #include "game/text.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
+#include "replay/replay_names.h"
 #include "sound/sound.h"
 #include "web/page.h"
+#include "web/page_main.h"
 
 #include <emscripten.h>
 
@@ -31,15 +35,11 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// The game's Esc counter, where the game has one: the page passes Esc on to
-// it as the library passes on a key. Weak, so the page builds on a game that
-// only looks at key[] as well.
-void note_key_event(int scancode) __attribute__((weak));
 
 extern "C" const char *page_state();
 
@@ -91,6 +91,17 @@ bool feeding;
 // The closing screen's code has been handed to the page, once a game.
 bool code_shown;
 
+// Esc has gone down, or the page has ended the game, since this game began:
+// the game leaves at its next look, so none of its rests need last until
+// then, a verdict's included.
+bool leave_waiting;
+
+// How many times quicker than the game's the page's clock runs: 1 but for a
+// fed game; and the rests it has passed over since the page last let the
+// browser run.
+unsigned int clock_divisor = 1;
+unsigned int rests_passed;
+
 enum class Game { kPlayed, kSeeded, kWatched, kFed };
 Game current_game = Game::kPlayed;
 
@@ -114,20 +125,29 @@ EM_JS(int, storage_opened, (), { return twinflipPage.storageOpened(); });
 EM_JS(void, save_storage, (), { twinflipPage.saveStorage(); });
 EM_JS(void, show_code, (const char *code), { twinflipPage.showCode(UTF8ToString(code)); });
 EM_JS(void, hand_state, (const char *json), { twinflipPage.state(UTF8ToString(json)); });
+// The moments the game starts and ends a rest: what it did between two rests
+// (a look, a frame's drawing and its presenting) is what the page's benchmark
+// measures.
+EM_JS(void, rest_begins, (), { twinflipPage.restBegins(); });
+EM_JS(void, rest_ends, (), { twinflipPage.restEnds(); });
 // clang-format on
 
-// The desktop names a game's replay by the moment it started, in UTC.
-std::string replay_name_for(std::time_t started) {
-    return utc_text(started, "%Y-%m-%dT%H-%M-%SZ") + ".replay";
-}
-
-// Nobody should take a replay for a game being played.
-std::string replay_title() {
-    std::string title = "twinflip: replay of " + asked_name;
-    if (game_speed > 1) {
-        title += " at " + std::to_string(game_speed) + " times speed";
+// Text as a JSON string: quotes, backslashes and control characters escaped.
+std::string json_text(const std::string &text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned int>(c));
+            quoted += escaped;
+        } else {
+            quoted += c;
+        }
     }
-    return title;
+    return quoted + "\"";
 }
 
 // The latest verdict in words, as the picture shows it: a rest after the
@@ -143,112 +163,10 @@ void note_verdict() {
     seen_failed = lives;
 }
 
-// One game, played or shown from a replay, to its end: the title, the
-// levels, the closing screen, until Esc or the page's leave control.
-void run_game(Game game) {
-    const bool watching = game == Game::kWatched;
-    current_game = game;
-    reset_game();
-    seen_score = 0;
-    seen_failed = 0;
-    last_verdict.clear();
-    kept_name.clear();
-    page_forget_keys();
-    page_clock_divisor = 1;
-    mouse_callback = note_mouse_event;
-    keyboard_lowlevel_callback = note_key_event;
-
-    std::string title = "twinflip";
-    const std::time_t now = std::time(nullptr);
-    uint32_t seed = static_cast<uint32_t>(now);
-    if (watching) {
-        shown_replay = asked_replay;
-        seed = shown_replay.seed;
-        use_game_speed(asked_speed);
-        replay_input(shown_replay);
-        title = replay_title();
-    } else if (game == Game::kFed) {
-        // A game played as any other, its seed and start those of the game
-        // whose presses come, at the clock's pace the test asked for.
-        seed = fed_replay.seed;
-        use_game_speed(std::min(fed_speed, kFastestSpeed));
-        page_clock_divisor = std::max(1u, fed_speed / kFastestSpeed);
-    } else if (game == Game::kSeeded) {
-        seed = asked_seed;
-        use_game_speed(1);
-    } else {
-        use_game_speed(1);
-    }
-    show_title(title.c_str());
-    std::srand(seed);
-
-    recording_name = replay_name_for(watching ? static_cast<std::time_t>(seed) : now);
-    recording = std::fopen(kRecordingPath, "w");
-    if (recording != nullptr && !record_input(recording, seed)) {
-        std::fclose(recording);
-        recording = nullptr;
-    }
-    // A replay shown is a game already kept; a game dealt from a given seed
-    // is kept under the time it started, as the desktop's --seed keeps it.
-    if (!watching) {
-        keep_this_game(seed, game == Game::kSeeded ? now : static_cast<std::time_t>(seed));
-        save_storage();
-    }
-    game_over = false;
-    code_shown = false;
-    feeding = game == Game::kFed;
-    fed_next = 0;
-    page_feed_look();
-    show_playing();
-
-    // The title's first five frames are shown before the sounds are made:
-    // they play none, and take no press, so none can start the game before
-    // its music is there. Making them takes a moment the player sees the
-    // title in; a press made meanwhile waits in the browser, and the frames
-    // after take it, from the sixth on, as the start.
-    bool going = true;
-    if (!sounds_made) {
-        constexpr int kFramesTakingNoPress = 5;
-        for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
-            going = run_frame();
-        }
-        sounds_made = page_make_sounds();
-    }
-    load_samples();
-    while (going && run_frame()) {
-    }
-
-    page_silence();
-    feeding = false;
-    kept_name = kept_replay_name();
-    stop_keeping();
-    save_storage();
-    if (recording != nullptr) {
-        finish_recording(recording);
-        recording = nullptr;
-    }
-    last_replay = page_file_text(kRecordingPath);
-    game_over = true;
-    hand_state(page_state());
-    show_game_over(recording_name.c_str());
-}
-
-void print_output(const char *text) { print_to_page(text); }
-
-// The browser's storage read into the data folder before the first game, or
-// refused, which the page says; games are then kept for this visit only.
-void open_data_folder() {
-    mkdir(kDataHome, 0755);
-    open_storage(kDataHome);
-    while (!storage_opened()) {
-        emscripten_sleep(10);
-    }
-    setenv("XDG_DATA_HOME", kDataHome, 1);
-}
-
-}  // namespace
-
-void page_feed_look() {
+// Before every look of the game: hands the input of a fed game's next look
+// to the page's input, the game's state to the page when it changed, and the
+// closing screen's code to the page once it shows.
+void before_look() {
     if (feeding) {
         const uint32_t next = looks_taken();
         while (fed_next < fed_replay.events.size() && fed_replay.events[fed_next].look <= next) {
@@ -282,20 +200,174 @@ void page_feed_look() {
     }
 }
 
-std::string page_file_text(const char *path) {
-    std::string text;
-    FILE *file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        return text;
+// The game's Esc counter, as the library passes a key on to it; Esc also
+// ends the rest the game is in.
+void note_page_key(int scancode) {
+    note_key_event(scancode);
+    if (scancode == KEY_ESC) {
+        leave_waiting = true;
     }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
 }
+
+// The game ends at its next look, as when its window is closed; a rest the
+// game is in ends at once.
+void ask_to_leave() {
+    request_quit();
+    leave_waiting = true;
+}
+
+// A rest in steps of a frame at most, so that the player's leaving ends it
+// within a frame (a verdict's rest lasts a second and a half), and a replay's
+// speed changed during it counts for what is left of it.
+void sleep_in_steps(unsigned int milliseconds) {
+    unsigned int speed = game_speed;
+    double left = milliseconds;
+    while (!leave_waiting) {
+        if (game_speed != speed) {
+            left = left * speed / game_speed;
+            speed = game_speed;
+        }
+        const unsigned int step = static_cast<unsigned int>(std::min(left, static_cast<double>(kFramePause)));
+        const double before = emscripten_get_now();
+        rest(step);
+        left -= emscripten_get_now() - before;
+        if (left < 1) {
+            return;
+        }
+    }
+    // The browser still runs once before the game leaves.
+    rest(0);
+}
+
+// The page's pause, every rest of the game: the page's work before the next
+// look, then the wait. A rest that a fed game's quick clock makes nothing
+// lets the browser run only every so often, so that the page still answers
+// and shows frames.
+void page_pause(unsigned int milliseconds) {
+    rest_begins();
+    before_look();
+    const unsigned int asked = milliseconds / clock_divisor;
+    if (asked > 0 || clock_divisor == 1 || ++rests_passed >= 16) {
+        rests_passed = 0;
+        sleep_in_steps(asked);
+    }
+    rest_ends();
+}
+
+// One game, played or shown from a replay, to its end: the title, the
+// levels, the closing screen, until Esc or the page's leave control.
+void run_game(Game game) {
+    const bool watching = game == Game::kWatched;
+    current_game = game;
+    seen_score = 0;
+    seen_failed = 0;
+    last_verdict.clear();
+    kept_name.clear();
+    key[KEY_ESC] = 0;
+    leave_waiting = false;
+    clock_divisor = 1;
+    mouse_callback = note_mouse_event;
+    keyboard_lowlevel_callback = note_page_key;
+
+    std::string title = "twinflip";
+    const std::time_t now = std::time(nullptr);
+    uint32_t seed = static_cast<uint32_t>(now);
+    if (watching) {
+        shown_replay = asked_replay;
+        seed = shown_replay.seed;
+        use_game_speed(asked_speed);
+        title = replay_title(asked_name, game_speed);
+    } else if (game == Game::kFed) {
+        // A game played as any other, its seed and start those of the game
+        // whose presses come, at the clock's pace the test asked for.
+        seed = fed_replay.seed;
+        use_game_speed(std::min(fed_speed, kFastestSpeed));
+        clock_divisor = std::max(1u, fed_speed / kFastestSpeed);
+    } else if (game == Game::kSeeded) {
+        seed = asked_seed;
+        use_game_speed(1);
+    } else {
+        use_game_speed(1);
+    }
+    show_title(title.c_str());
+
+    recording_name = replay_file_name(watching ? static_cast<std::time_t>(seed) : now);
+    recording = std::fopen(kRecordingPath, "w");
+    // A replay shown is a game already kept; a game dealt from a given seed
+    // is kept under the time it started, as the desktop's --seed keeps it.
+    const std::time_t started = game == Game::kSeeded ? now : static_cast<std::time_t>(seed);
+    if (start_game({seed, watching ? &shown_replay : nullptr, recording, !watching, started}) != 0) {
+        std::fclose(recording);
+        recording = nullptr;
+    }
+    if (!watching) {
+        save_storage();
+    }
+    game_over = false;
+    code_shown = false;
+    feeding = game == Game::kFed;
+    fed_next = 0;
+    before_look();
+    show_playing();
+
+    // The title's first five frames are shown before the sounds are made:
+    // they play none, and take no press, so none can start the game before
+    // its music is there. Making them takes a moment the player sees the
+    // title in; a press made meanwhile waits in the browser, and the frames
+    // after take it, from the sixth on, as the start.
+    bool going = true;
+    if (!sounds_made) {
+        constexpr int kFramesTakingNoPress = 5;
+        for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
+            going = run_frame();
+        }
+        sounds_made = page_make_sounds();
+    }
+    load_samples();
+    while (going && run_frame()) {
+    }
+
+    page_silence();
+    feeding = false;
+    end_game(recording);
+    recording = nullptr;
+    kept_name = kept_replay_name();
+    save_storage();
+    last_replay = page_file_text(kRecordingPath);
+    game_over = true;
+    hand_state(page_state());
+    show_game_over(recording_name.c_str());
+}
+
+void print_output(const char *text) { print_to_page(text); }
+
+// The browser's storage read into the data folder before the first game, or
+// refused, which the page says; games are then kept for this visit only.
+void open_data_folder() {
+    mkdir(kDataHome, 0755);
+    open_storage(kDataHome);
+    while (!storage_opened()) {
+        emscripten_sleep(10);
+    }
+    setenv("XDG_DATA_HOME", kDataHome, 1);
+}
+
+}  // namespace
+
+bool page_between_games() { return game_over; }
+
+void page_feed_game(const Replay &replay, unsigned int speed) {
+    fed_replay = replay;
+    fed_speed = std::clamp(speed, 1u, 1024u);
+    feed_asked = true;
+    if (!game_over) {
+        ask_to_leave();
+    }
+}
+
+void page_say(const std::string &text) { show_message(text.c_str()); }
+
+void page_save_storage() { save_storage(); }
 
 // The page asks for a new game once the last one has ended.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_new_game() {
@@ -348,86 +420,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int page_watch(const char *name, const char *tex
     watch_asked = true;
     // The game on the screen ends as when its window is closed.
     if (!game_over) {
-        page_ask_to_leave();
+        ask_to_leave();
     }
     return 1;
-}
-
-// A test's whole game: a new game played with the replay's seed, the replay's
-// pointer places, clicks and quit handed to the page's input one look at a
-// time, each just before the look it belongs to, resting speed times less
-// (1 to 1024: the game's speed up to 16, the page's clock beyond). False,
-// and nothing changed, for a text that is no replay.
-extern "C" EMSCRIPTEN_KEEPALIVE int page_feed(const char *text, int length, int speed) {
-    Replay replay;
-    std::string problem;
-    if (!parse_replay(std::string(text, static_cast<size_t>(length)), replay, problem)) {
-        show_message(("replay to feed " + problem).c_str());
-        return 0;
-    }
-    fed_replay = replay;
-    fed_speed = static_cast<unsigned int>(std::clamp(speed, 1, 1024));
-    feed_asked = true;
-    if (!game_over) {
-        page_ask_to_leave();
-    }
-    return 1;
-}
-
-// `twinflip --scores` as the desktop prints it, from the same code, its
-// standard output caught in a file of the page's memory.
-extern "C" EMSCRIPTEN_KEEPALIVE const char *page_scores() {
-    static std::string text;
-    constexpr char kCaught[] = "/scores.txt";
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int caught = open(kCaught, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (saved < 0 || caught < 0) {
-        text.clear();
-        return text.c_str();
-    }
-    dup2(caught, STDOUT_FILENO);
-    close(caught);
-    // It closes standard output when done, as the desktop's command does.
-    print_scores();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::clearerr(stdout);
-    text = page_file_text(kCaught);
-    std::remove(kCaught);
-    return text.c_str();
-}
-
-// Between games, a test's quick way of filling the history: `count` games
-// kept by the game's own code, started a second apart from `first`, each
-// with only its replay's header; with `finished`, each also leaves a line in
-// the scores, its score and failures made from its number. The count kept.
-extern "C" EMSCRIPTEN_KEEPALIVE int page_keep_test_games(int count, int first, int finished) {
-    if (!game_over) {
-        return 0;
-    }
-    int kept = 0;
-    for (int i = 0; i < count; i++) {
-        const uint32_t started = static_cast<uint32_t>(first) + static_cast<uint32_t>(i);
-        keep_this_game(started, static_cast<std::time_t>(started));
-        keep_begun_game();
-        if (kept_replay_name().empty()) {
-            continue;
-        }
-        if (finished != 0) {
-            const int32_t points = (i * 7919 + 13) % 40 * 1000 + i % 3;
-            FillerDraws draws{};
-            for (size_t d = 0; d < draws.size(); d++) {
-                draws[d] = static_cast<int>((static_cast<size_t>(i) + d) % 10);
-            }
-            keep_finished_game(points, encode_competition_code(points, draws).c_str(), i % 151);
-        }
-        stop_keeping();
-        reset_history();
-        kept++;
-    }
-    save_storage();
-    return kept;
 }
 
 // The page's files cannot be linked, which the game's history does once to
@@ -486,11 +481,54 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_state() {
     return text;
 }
 
+// The game's figures the page's script needs, in JSON: the picture's size,
+// the fastest speed a replay is shown at, the largest replay the game reads.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *page_figures() {
+    static char text[128];
+    std::snprintf(text, sizeof text, "{\"width\":%d,\"height\":%d,\"fastestSpeed\":%u,\"largestReplay\":%ld}",
+                  kScreenWidth, kScreenHeight, kFastestSpeed, kLargestReplay);
+    return text;
+}
+
+// Whether a place in the picture lies on the play board, where the game
+// holds no pointer: a finger's tap off it only moves the framed block.
+extern "C" EMSCRIPTEN_KEEPALIVE int page_on_board(int x, int y) {
+    return held_on_board(x) == x && held_on_board(y) == y ? 1 : 0;
+}
+
+// The games kept, as the page's "Games" panel lists them, in JSON: the
+// scores list as `--scores` reads it (the number of finished games, the ten
+// best and the latest, each with its replay and whether it is still kept),
+// and every kept game's replay, oldest first, in the desktop's order.
+extern "C" EMSCRIPTEN_KEEPALIVE const char *page_games() {
+    static std::string text;
+    ScoresList list;
+    const bool read = read_scores_list(list);
+    const auto row = [](const ScoresRow &game) {
+        return "{\"rank\":" + std::to_string(game.rank) + ",\"finished\":" + json_text(game.finished) +
+               ",\"score\":" + std::to_string(game.score) + ",\"failed\":" + std::to_string(game.failures) +
+               ",\"code\":" + json_text(game.code) + ",\"replay\":" + json_text(game.replay) +
+               ",\"kept\":" + (game.kept ? "true" : "false") + "}";
+    };
+    text = "{\"finished\":" + std::to_string(read ? list.finished_games : 0) + ",\"best\":[";
+    for (size_t i = 0; i < list.best.size(); i++) {
+        text += (i > 0 ? "," : "") + row(list.best[i]);
+    }
+    text +=
+        "],\"latest\":" + (list.finished_games > 0 ? row(list.latest) : std::string("null")) + ",\"kept\":[";
+    const std::vector<std::string> kept = kept_games_in_order();
+    for (size_t i = 0; i < kept.size(); i++) {
+        text += (i > 0 ? "," : "") + json_text(kept[i]);
+    }
+    text += "]}";
+    return text.c_str();
+}
+
 // The speed (1 to 16) of a replay being shown, changed at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_set_speed(int speed) {
     if (current_game == Game::kWatched && !game_over) {
         use_game_speed(static_cast<unsigned int>(std::clamp(speed, 1, static_cast<int>(kFastestSpeed))));
-        show_title(replay_title().c_str());
+        show_title(replay_title(asked_name, game_speed).c_str());
     }
 }
 
@@ -504,7 +542,7 @@ int main() {
         return 1;
     }
     write_output = print_output;
-    pause_ms = rest;
+    pause_ms = page_pause;
     open_data_folder();
 
     Game game = Game::kPlayed;

@@ -4,6 +4,7 @@
 // WAV file, and played through the browser's Web Audio.
 #include <allegro.h>
 
+#include "sound/wav_layout.h"
 #include "web/page.h"
 
 #include <emscripten.h>
@@ -45,65 +46,33 @@ EM_JS(void, stop_voices, (int number, int asked), { twinflipPage.stop(number, as
 EM_JS(void, silence_every_voice, (), { twinflipPage.silence(); });
 // clang-format on
 
-uint32_t little_endian(const unsigned char *bytes, int width) {
-    uint32_t value = 0;
-    for (int i = width - 1; i >= 0; i--) {
-        value = value << 8 | bytes[i];
-    }
-    return value;
-}
-
-// A sample from a WAV file's bytes: the first format chunk and the first
-// data chunk after it; null for anything but uncompressed PCM of 8 or 16
-// bits in one or two channels.
+// A sample from a WAV file's bytes, laid out as the desktop's game reads
+// them (sound/wav_layout.h); null for anything but uncompressed PCM of 8 or
+// 16 bits in one or two channels.
 SAMPLE *sample_from(const std::string &file) {
-    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(file.data());
-    if (file.size() < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+    const WavLayout layout = read_wav_layout(file);
+    if (!layout.readable || layout.format != 1 || (layout.channels != 1 && layout.channels != 2) ||
+        (layout.bits != 8 && layout.bits != 16)) {
         return nullptr;
     }
-    int channels = 0;
-    int bits = 0;
-    int rate = 0;
-    size_t at = 12;
-    while (at + 8 <= file.size()) {
-        const size_t length = little_endian(bytes + at + 4, 4);
-        const size_t body = at + 8;
-        if (length > file.size() - body) {
-            return nullptr;
-        }
-        if (std::memcmp(bytes + at, "fmt ", 4) == 0 && length >= 16 && channels == 0) {
-            if (little_endian(bytes + body, 2) != 1) {
-                return nullptr;
-            }
-            channels = static_cast<int>(little_endian(bytes + body + 2, 2));
-            rate = static_cast<int>(little_endian(bytes + body + 4, 4));
-            bits = static_cast<int>(little_endian(bytes + body + 14, 2));
-            if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate <= 0) {
-                return nullptr;
-            }
-        } else if (std::memcmp(bytes + at, "data", 4) == 0 && channels != 0) {
-            const size_t frame = static_cast<size_t>(channels * bits / 8);
-            SAMPLE *sample = static_cast<SAMPLE *>(std::calloc(1, sizeof(SAMPLE)));
-            if (sample == nullptr) {
-                return nullptr;
-            }
-            sample->bits = bits;
-            sample->stereo = channels == 2;
-            sample->freq = rate;
-            sample->priority = 128;
-            sample->len = length / frame;
-            sample->loop_end = sample->len;
-            sample->data = std::malloc(sample->len * frame + 1);
-            if (sample->data == nullptr) {
-                std::free(sample);
-                return nullptr;
-            }
-            std::memcpy(sample->data, bytes + body, sample->len * frame);
-            return sample;
-        }
-        at = body + length + (length & 1);
+    const size_t frame = layout.channels * layout.bits / 8;
+    SAMPLE *sample = static_cast<SAMPLE *>(std::calloc(1, sizeof(SAMPLE)));
+    if (sample == nullptr) {
+        return nullptr;
     }
-    return nullptr;
+    sample->bits = static_cast<int>(layout.bits);
+    sample->stereo = layout.channels == 2;
+    sample->freq = static_cast<int>(layout.rate);
+    sample->priority = 128;
+    sample->len = layout.data_length / frame;
+    sample->loop_end = sample->len;
+    sample->data = std::malloc(sample->len * frame + 1);
+    if (sample->data == nullptr) {
+        std::free(sample);
+        return nullptr;
+    }
+    std::memcpy(sample->data, file.data() + layout.data_at, sample->len * frame);
+    return sample;
 }
 
 std::string name_of(const std::string &filename) {

@@ -20,7 +20,7 @@ const puppeteer = require('puppeteer-core');
 const root = path.resolve(__dirname, '..', '..');
 // What the ctest registration passes; the defaults suit a run from the
 // work tree after scripts/web.sh --build-only.
-const pageDir = process.env.TWINFLIP_WEB_PAGE || path.join(root, 'build-web', 'page');
+const pageDir = process.env.TWINFLIP_WEB_PAGE || path.join(root, 'build-web', 'test-page');
 const failureDir = process.env.TWINFLIP_WEB_FAILURES || path.join(root, 'build-web', 'tests', 'web-failures');
 const browserPath = process.env.TWINFLIP_CHROMIUM || '/usr/bin/chromium';
 const goldenDir = path.join(root, 'tests', 'golden');

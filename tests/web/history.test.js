@@ -2,7 +2,7 @@
 // history.test.js -- the page as a player's home: every game kept in the
 // browser's storage across reloads and browser launches on one profile, the
 // scores list as the desktop's `twinflip --scores` prints it, the newest 100
-// games kept, a storage that refuses costing one line, the closing screen's
+// games kept in the desktop's order, a storage that refuses costing one line, the closing screen's
 // code copied, and the page installable and playing with the server gone.
 'use strict';
 
@@ -114,6 +114,19 @@ async function open({ refuseStorage = false } = {}) {
 async function gamesRead(page) {
     await page.waitForFunction(() => window.twinflip && window.twinflip.ready === true &&
         window.twinflip.storageOpened(), { timeout: 20000, polling: 20 });
+}
+
+// The desktop's order of kept replays: by the second each game began, then
+// a later game of one second ("-2" and on, as the fed games here are) after
+// an earlier one.
+function inDesktopOrder(a, b) {
+    const key = (name) => {
+        const [, stamp, suffix] = /^(.*Z)(?:-(\d+))?\.replay$/.exec(name);
+        return [stamp, Number(suffix || 1)];
+    };
+    const [stampA, suffixA] = key(a);
+    const [stampB, suffixB] = key(b);
+    return stampA !== stampB ? (stampA < stampB ? -1 : 1) : suffixA - suffixB;
 }
 
 async function kept(page) {
@@ -285,7 +298,8 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         const names = await kept(page);
         assert.equal(names.length, 100);
         const all = [...before, ...Array.from({ length: 101 }, (_, i) =>
-            new Date((first + i) * 1000).toISOString().replace(/:/g, '-').replace('.000', '') + '.replay')].sort();
+            new Date((first + i) * 1000).toISOString().replace(/:/g, '-').replace('.000', '') + '.replay')]
+            .sort(inDesktopOrder);
         assert.deepEqual(names, all.slice(all.length - 100), 'the oldest games went');
 
         // The desktop's own --scores over the same folder prints the same table.
@@ -328,6 +342,31 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await page.select('#speed', '4');
         await page.click('#scores tr.latest button.watch');
         await page.waitForFunction(() => / at 4 times speed$/.test(document.title), { timeout: 10000 });
+        await page.close();
+    });
+
+    test('two games begun in one second are listed in the order the desktop keeps them', async () => {
+        const page = await open();
+        await leaveTitle(page);
+        // The desktop's history names the second game of a second "-2" and
+        // counts it after the first, which a plain sort of the names does not.
+        const second = 1700000000;
+        for (let game = 0; game < 2; game++) {
+            assert.equal(await page.evaluate((at) => window.twinflip.keepGames(1, at, false), second), 1);
+        }
+        const stamp = new Date(second * 1000).toISOString().replace(/:/g, '-').replace('.000', '');
+        const [first, next] = [`${stamp}.replay`, `${stamp}-2.replay`];
+        const names = await kept(page);
+        assert.ok(names.includes(first) && names.indexOf(next) === names.indexOf(first) + 1, names.join('\n'));
+        // The "Games" panel lists them newest first.
+        await page.evaluate(() => {
+            const panel = document.getElementById('history');
+            panel.open = false;
+            panel.open = true;
+        });
+        await page.waitForSelector(`#kept a.download[data-replay="${next}"]`, { timeout: 5000 });
+        const listed = await page.$$eval('#kept a.download', (links) => links.map((link) => link.dataset.replay));
+        assert.equal(listed.indexOf(first), listed.indexOf(next) + 1, listed.join('\n'));
         await page.close();
     });
 
