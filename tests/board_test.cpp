@@ -5,6 +5,7 @@
 #include "game/frame.h"
 #include "render/frame_buffer.h"
 #include "support/headless.h"
+#include "support/puzzle.h"
 
 #include <string>
 
@@ -117,20 +118,13 @@ TEST_F(Board, CheckComparesOnlyTheActiveSquare) {
     EXPECT_EQ(check(), 0);
 }
 
-// The catalogue, written out row by row from the top.
-struct PatternCase {
-    int number;
-    int size;
-    int red;
-    const char *rows[8];
-};
-void PrintTo(const PatternCase &c, std::ostream *out) { *out << "pattern " << c.number; }
-
-class Catalogue : public HeadlessGame, public ::testing::WithParamInterface<PatternCase> {};
+// The catalogue as a player sees it (support/puzzle.cpp, which the browser
+// tests read the page's boards against too), each entry as its number and ten more.
+class Catalogue : public HeadlessGame, public ::testing::WithParamInterface<int> {};
 
 TEST_P(Catalogue, LoadsTheEntryAndPrintsTheNumber) {
-    const PatternCase &pattern = GetParam();
-    for (int number : {pattern.number, pattern.number + 10}) {
+    const puzzle::Pattern &pattern = puzzle::catalogue_pattern(GetParam());
+    for (int number : {GetParam(), GetParam() + 10}) {
         reset_board();
         juego[0][0] = 1;
         game_output.clear();
@@ -148,24 +142,8 @@ TEST_P(Catalogue, LoadsTheEntryAndPrintsTheNumber) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, Catalogue,
-    ::testing::Values(
-        PatternCase{0, 6, 36, {"111111", "111111", "111111", "111111", "111111", "111111"}},
-        PatternCase{1, 4, 12, {"1111", "1001", "1001", "1111"}},
-        PatternCase{2, 5, 8, {"00000", "01110", "01010", "01110", "00000"}},
-        PatternCase{3, 5, 13, {"10101", "01010", "10101", "01010", "10101"}},
-        PatternCase{4, 4, 16, {"1111", "1111", "1111", "1111"}},
-        PatternCase{5, 6, 18, {"101010", "101010", "101010", "101010", "101010", "101010"}},
-        PatternCase{6, 7, 13, {"0001000", "0001000", "0001000", "1111111", "0001000", "0001000", "0001000"}},
-        PatternCase{7, 7, 25, {"1001001", "0101010", "0011100", "1111111", "0011100", "0101010", "1001001"}},
-        PatternCase{8, 5, 21, {"11111", "11011", "10101", "11011", "11111"}},
-        PatternCase{9,
-                    8,
-                    40,
-                    {"00111100", "01111110", "11100111", "11000011", "11000011", "11100111", "01111110",
-                     "00111100"}}),
-    [](const auto &test) { return "pattern_" + std::to_string(test.param.number); });
+INSTANTIATE_TEST_SUITE_P(Patterns, Catalogue, ::testing::Range(0, 10),
+                         [](const auto &test) { return "pattern_" + std::to_string(test.param); });
 
 TEST_F(Board, ASmallerPatternLeavesTheLargerOnesCellsOutsideItsSquare) {
     load_map(9);

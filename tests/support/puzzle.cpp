@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// puzzle.cpp -- the rules, the solver and the pattern numbers.
+// puzzle.cpp -- the rules, the solver, the patterns and their numbers.
 #include "support/puzzle.h"
 
 #include <algorithm>
@@ -90,10 +90,46 @@ std::vector<Centre> failing_moves(int size, Cells play, Cells target, int moves)
 
 int move_budget(int level) { return 1 + (level % 5 >= 3 ? 1 : 0) + level / 50; }
 
+namespace {
+
+// clang-format off
+const Pattern kCatalogue[10] = {
+    {6, 36, {"111111", "111111", "111111", "111111", "111111", "111111"}},
+    {4, 12, {"1111", "1001", "1001", "1111"}},
+    {5, 8, {"00000", "01110", "01010", "01110", "00000"}},
+    {5, 13, {"10101", "01010", "10101", "01010", "10101"}},
+    {4, 16, {"1111", "1111", "1111", "1111"}},
+    {6, 18, {"101010", "101010", "101010", "101010", "101010", "101010"}},
+    {7, 13, {"0001000", "0001000", "0001000", "1111111", "0001000", "0001000", "0001000"}},
+    {7, 25, {"1001001", "0101010", "0011100", "1111111", "0011100", "0101010", "1001001"}},
+    {5, 21, {"11111", "11011", "10101", "11011", "11111"}},
+    {8, 40, {"00111100", "01111110", "11100111", "11000011", "11000011", "11100111", "01111110", "00111100"}},
+};
+// clang-format on
+
+}  // namespace
+
+const Pattern &catalogue_pattern(int number) { return kCatalogue[number % 10]; }
+
+Cells pattern_cells(int number) {
+    const Pattern &pattern = catalogue_pattern(number);
+    Cells cells = 0;
+    for (int row = 0; row < pattern.size; row++) {
+        for (int column = 0; column < pattern.size; column++) {
+            if (pattern.rows[row][column] == '1') {
+                cells |= cell_bit(column, row);
+            }
+        }
+    }
+    return cells;
+}
+
+int fixed_pattern_number(int level) { return level / 5; }
+
 std::string fixed_pattern_numbers(int levels) {
     std::string numbers;
     for (int level = 0; level < std::min(levels, 100); level++) {
-        numbers += std::to_string(level / 5);
+        numbers += std::to_string(fixed_pattern_number(level));
     }
     return numbers;
 }

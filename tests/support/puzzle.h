@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // puzzle.h -- the game's rules as a player knows them, written down once for
 // every test that plays: which cells a move flips, how many moves a level
-// grants, a solver for the boards a test has read, and what the game prints
-// as it loads its patterns. Nothing here asks the game's own code.
+// grants, a solver for the boards a test has read, the ten target patterns,
+// and what the game prints as it loads them. Nothing here asks the game's
+// own code.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,21 @@ std::vector<Centre> failing_moves(int size, Cells play, Cells target, int moves)
 // one more on the last two levels of every five, one more per fifty levels.
 int move_budget(int level);
 
+// The ten target patterns as a player sees them on the right, drawn row by
+// row from the top, '1' for a red cell: the level shown as `level` shows
+// pattern level / 5 % 10 up to level 99.
+struct Pattern {
+    int size;
+    // The red cells, counted apart from the rows as a check on them.
+    int red;
+    const char *rows[kLargestBoard];
+};
+const Pattern &catalogue_pattern(int number);
+// The red cells of pattern `number` % 10.
+Cells pattern_cells(int number);
+
+// The pattern number the game prints as it sets up level `level` (up to 99).
+int fixed_pattern_number(int level);
 // What standard output holds, as far as it is fixed, once the game has
 // loaded `levels` patterns: five levels each of patterns 0 to 19, then one
 // random pattern (a single digit) per level.

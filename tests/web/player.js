@@ -10,7 +10,7 @@ const h = require('./harness');
 const puzzle = require('./puzzle');
 
 // The centre of a cell of the play panel, in the picture.
-const cellCentre = (centre) => [puzzle.playLeft(centre.column) + 16, puzzle.cellTop(centre.row) + 16];
+const cellCentre = (centre) => puzzle.cellMiddle(centre.column, centre.row);
 
 const presses = {
     click: (page, x, y) => h.clickAt(page, x, y),
