@@ -16,6 +16,7 @@
 #
 #   bench/measure.sh                               # builds into build-measure
 #   TWINFLIP_MEASURE_BUILD=/tmp/b bench/measure.sh # or another build folder
+#   TWINFLIP_MEASURE_ONLY="idle title" bench/measure.sh  # only those parts
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -415,6 +416,29 @@ measure_idle_play() {
     done
 }
 
+# g. CPU per second while the title waits for its first click (the meter
+# shimmering, nothing else moving), against the floor at the same scale,
+# median of IDLE_RUNS runs each. Sets title_ms[NAME@SCALE] and
+# title_range[NAME@SCALE].
+measure_title() {
+    note "g. the title against the floor ($IDLE_RUNS runs of ${IDLE_SECONDS}s each)"
+    declare -gA title_ms title_range
+    local -A samples
+    local program run
+    for run in $(seq "$IDLE_RUNS"); do
+        for program in "${programs[@]}"; do
+            measure_waiting "$program" && samples[$program]+=" $idle_sample"
+        done
+    done
+    for program in "${programs[@]}"; do
+        # shellcheck disable=SC2086  # the samples are words
+        title_ms[$program]="$(median ${samples[$program]:-})"
+        # shellcheck disable=SC2086
+        title_range[$program]="$(spread ${samples[$program]:-})"
+        note "  $program title CPU (ms per s):${samples[$program]:-}"
+    done
+}
+
 # ---------------------------------------------------------------- the table
 
 # The lowest and highest of the numbers given as "low-high"; "n/a" when none.
@@ -475,50 +499,68 @@ print_table() {
         else
             row "  frame drawing, board 8 (ms)" "$d8" - "" ""
         fi
-        row "  exec to window shown (ms)" "${show_ms[twinflip@$scale]}" "${show_ms[floor@$scale]}" "" ""
-        row "  peak memory, max RSS (MiB)" "${peak_mib[twinflip@$scale]}" "${peak_mib[floor@$scale]}" "" ""
-        c="${click_cpu_ms[twinflip@$scale]}"
-        f="${click_cpu_ms[floor@$scale]}"
+        row "  exec to window shown (ms)" "${show_ms[twinflip@$scale]:-n/a}" "${show_ms[floor@$scale]:-n/a}" "" ""
+        row "  peak memory, max RSS (MiB)" "${peak_mib[twinflip@$scale]:-n/a}" "${peak_mib[floor@$scale]:-n/a}" "" ""
+        c="${click_cpu_ms[twinflip@$scale]:-n/a}"
+        f="${click_cpu_ms[floor@$scale]:-n/a}"
         limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.25 * f; else print "n/a" }')"
         row "  CPU, $CLICKS clicks in ${PLAY_SECONDS} s (ms)" "$c" "$f" "<= 1.25 floor" \
             "$(verdict "$(at_most "$c" "$limit")")"
-        row "    lowest-highest of $PLAY_RUNS" "${click_cpu_range[twinflip@$scale]}" \
-            "${click_cpu_range[floor@$scale]}" "" ""
-        c="${idle_play_ms[twinflip@$scale]}"
-        f="${idle_play_ms[floor@$scale]}"
+        row "    lowest-highest of $PLAY_RUNS" "${click_cpu_range[twinflip@$scale]:-n/a}" \
+            "${click_cpu_range[floor@$scale]:-n/a}" "" ""
+        c="${idle_play_ms[twinflip@$scale]:-n/a}"
+        f="${idle_play_ms[floor@$scale]:-n/a}"
         limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.1 * f; else print "n/a" }')"
         row "  CPU idle in play, no clicks (ms per s)" "$c" "$f" "<= 1.1 floor" \
             "$(verdict "$(at_most "$c" "$limit")")"
-        row "    lowest-highest of $IDLE_RUNS" "${idle_play_range[twinflip@$scale]}" \
-            "${idle_play_range[floor@$scale]}" "" ""
+        row "    lowest-highest of $IDLE_RUNS" "${idle_play_range[twinflip@$scale]:-n/a}" \
+            "${idle_play_range[floor@$scale]:-n/a}" "" ""
+        c="${title_ms[twinflip@$scale]:-n/a}"
+        f="${title_ms[floor@$scale]:-n/a}"
+        limit="$(awk -v f="$f" 'BEGIN { if (f ~ /^[0-9.]+$/) print 1.1 * f; else print "n/a" }')"
+        row "  CPU on the title, no clicks (ms per s)" "$c" "$f" "<= 1.1 floor" \
+            "$(verdict "$(at_most "$c" "$limit")")"
+        row "    lowest-highest of $IDLE_RUNS" "${title_range[twinflip@$scale]:-n/a}" \
+            "${title_range[floor@$scale]:-n/a}" "" ""
         if [ "$scale" -eq 1 ]; then
-            local e="${idle_ms[closing]}"
-            row "  CPU on closing screen (ms per s)" "$e" "${idle_ms[floor@1]}" "<= floor" \
-                "$(verdict "$(at_most "$e" "${idle_ms[floor@1]}")")"
+            local e="${idle_ms[closing]:-n/a}"
+            row "  CPU on closing screen (ms per s)" "$e" "${idle_ms[floor@1]:-n/a}" "<= floor" \
+                "$(verdict "$(at_most "$e" "${idle_ms[floor@1]:-n/a}")")"
         fi
     done
     echo
     echo "Medians: frame drawing of 9 benchmark repetitions (32 bpp, presented at the scale)," \
         "exec to window of $SHOW_RUNS runs, memory and CPU of $PLAY_RUNS click sessions," \
-        "closing screen and idle play of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
+        "closing screen, idle play and the title of $IDLE_RUNS runs of ${IDLE_SECONDS} s."
     echo "The floor at scale N blits an empty picture of the window's size (cleared once) to the window every 50 ms."
     echo "The closing-screen row's twinflip figure is twinflip-closing-screen (the game's own closing_screen())."
 }
 
 # ---------------------------------------------------------------- main
 
+# Whether a part of the table is measured: every part, unless
+# TWINFLIP_MEASURE_ONLY names some (drawing, start-up, play, closing, idle,
+# title); the others' figures print as n/a.
+wanted() {
+    [ -z "${TWINFLIP_MEASURE_ONLY:-}" ] && return 0
+    case " $TWINFLIP_MEASURE_ONLY " in *" $1 "*) return 0 ;; *) return 1 ;; esac
+}
+
 main() {
+    declare -gA draw_ms show_ms click_cpu_ms click_cpu_range peak_mib idle_ms idle_play_ms idle_play_range \
+        title_ms title_range
     install_tools
     build_tree
     load_at_start="$(cut -d' ' -f1-3 /proc/loadavg)"
     # Drawing first, before any window program shares the machine with it.
-    measure_drawing
+    wanted drawing && measure_drawing
     start_display
     start_session
-    measure_start_up
-    measure_play
-    measure_closing_screen
-    measure_idle_play
+    wanted start-up && measure_start_up
+    wanted play && measure_play
+    wanted closing && measure_closing_screen
+    wanted idle && measure_idle_play
+    wanted title && measure_title
     print_table
 }
 

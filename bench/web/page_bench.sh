@@ -1,13 +1,17 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# page_bench.sh -- the page measured in a headless Chromium: the bytes a first
-# visit transfers (gzip), load to the first title frame, a frame's drawing and
-# presenting (median and 99th percentile over 600 frames), the tab's memory.
+# page_bench.sh -- the page measured in a headless Chromium: the bytes of the
+# page's files (gzip); first visits, each in a browser of its own with an
+# empty profile (load to the first title frame, the bytes on the wire with
+# what the service worker fetches, the longest task in the first 5 s); later
+# visits (the same, from warm caches); a frame's drawing and presenting
+# (median and 99th percentile over 600 frames); the tab's memory.
 #
 # Run by hand, never from ctest or CI: timings are no test. Builds the page
 # with scripts/web.sh, takes puppeteer-core from the browser tests' folder
 # (installed there from their lockfile if missing), and serves the page on
-# 127.0.0.1 at $PORT (8649 unless set) while it runs. Takes about a minute.
+# 127.0.0.1 at $PORT (8649 unless set) with scripts/serve_page.py, as
+# scripts/web.sh serves it, while it runs. Takes a few minutes.
 #
 #   bench/web/page_bench.sh
 set -e
