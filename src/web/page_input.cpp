@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include "game/input.h"
+#include "web/held_presses.h"
 #include "web/page.h"
 
 #include <emscripten.h>
@@ -43,6 +44,9 @@ void let_esc_go() {
 // A pointer event over the picture: where, in its pixels; the buttons held
 // after it (1 left, 2 right, 4 middle); what changed, as the library's flags.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_pointer(int x, int y, int buttons, int flags) {
+    if (page_pointer_held(x, y, buttons, flags)) {
+        return;
+    }
     mouse_x = x;
     mouse_y = y;
     mouse_b = buttons;
