@@ -2,12 +2,15 @@
 // title_press.test.js -- the first press on a fresh visit's title: a click or
 // a tap at 0, 100 or 500 ms after the first title frame, quick or held, while
 // the page still shows its first frames and makes its sounds, starts the
-// game, once, with its music.
+// game, once, with its music. The sounds the page makes beside it are the
+// desktop's files, byte for byte.
 'use strict';
 
 const { describe, test } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
 const http = require('node:http');
+const path = require('node:path');
 const h = require('./harness');
 
 const files = h.sessionForThisFile();
@@ -161,5 +164,29 @@ describe('the first press on a fresh visit\'s title', { concurrency: 1 }, () => 
     for (const which of cases) {
         const what = `${which.held ? 'held' : 'quick'} ${which.kind} ${which.afterMs} ms after the first title frame`;
         test(`a ${what} starts the game, once`, (t) => pressAfterTheFirstFrame(t, which));
+    }
+});
+
+// The desktop build's own sound files (the folder TWINFLIP_SOUNDS names).
+const desktopSounds = process.env.TWINFLIP_SOUNDS;
+
+test('the sounds made beside the page are the desktop\'s files, byte for byte', {
+    skip: desktopSounds && fs.existsSync(desktopSounds) ? false : 'TWINFLIP_SOUNDS names no folder of sound files',
+}, async () => {
+    const context = await files.session.browser.createBrowserContext();
+    try {
+        const page = await h.openTab(context, files.session.base + 'index.html');
+        const names = ['musica.wav', 'musica2.wav', 'musica3.wav', 'change.wav', 'ok.wav', 'fail.wav'];
+        // Made, and every file written into the page's memory.
+        await page.waitForFunction(() => window.Module.soundWorker === 1, { timeout: 60000, polling: 50 });
+        for (const name of names) {
+            const made = Buffer.from(await page.evaluate((file) => btoa(Array.from(FS.readFile('/sounds/' + file),
+                (byte) => String.fromCharCode(byte)).join('')), name), 'base64');
+            const desktop = fs.readFileSync(path.join(desktopSounds, name));
+            assert.ok(made.equals(desktop), `${name}: ${made.length} bytes made beside the page, ` +
+                `${desktop.length} in the desktop's file, and they differ`);
+        }
+    } finally {
+        await context.close();
     }
 });
