@@ -24,8 +24,11 @@ Sounds sounds = Sounds::kNotAsked;
 EM_JS(void, start_worker, (const char *script, const char *folder), {
     const path = UTF8ToString(folder);
     Module.soundWorker = 0;
+    // Once every file has come, nothing the worker does after counts.
     const failed = () => {
-        Module.soundWorker = -1;
+        if (Module.soundWorker === 0) {
+            Module.soundWorker = -1;
+        }
         worker.terminate();
     };
     let worker = null;
