@@ -4,6 +4,7 @@
 // callback the game installed.
 #include <allegro.h>
 
+#include "web/held_presses.h"
 #include "web/page.h"
 
 #include <emscripten.h>
@@ -28,6 +29,9 @@ constexpr int kKeyUp = 0x80;
 // A pointer event over the picture: where, in its pixels; the buttons held
 // after it (1 left, 2 right, 4 middle); what changed, as the library's flags.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_pointer(int x, int y, int buttons, int flags) {
+    if (page_pointer_held(x, y, buttons, flags)) {
+        return;
+    }
     mouse_x = x;
     mouse_y = y;
     mouse_b = buttons;

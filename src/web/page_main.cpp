@@ -23,8 +23,10 @@
 #include "render/frame_buffer.h"
 #include "replay/replay_names.h"
 #include "sound/sound.h"
+#include "web/held_presses.h"
 #include "web/page.h"
 #include "web/page_main.h"
+#include "web/page_sound_worker.h"
 
 #include <emscripten.h>
 
@@ -72,9 +74,6 @@ bool new_game_asked;
 // the same for every entrant) rather than the clock's, and that seed.
 bool seeded_asked;
 uint32_t asked_seed;
-
-// The game's sounds have been made, once a visit.
-bool sounds_made;
 
 // The player's data folder (XDG_DATA_HOME for the game's history), which the
 // browser's storage keeps across visits when it is willing.
@@ -310,20 +309,29 @@ void run_game(Game game) {
     before_look();
     show_playing();
 
-    // The title's first five frames are shown before the sounds are made:
-    // they play none, and take no press, so none can start the game before
-    // its music is there. Making them takes a moment the player sees the
-    // title in; a press made meanwhile waits in the browser, and the frames
-    // after take it, from the sixth on, as the start.
+    // The title's first five frames take no press, and the first game's
+    // sounds are made meanwhile by a worker, which the page does not wait
+    // for. The player's presses until the title takes one and the sounds
+    // are there are held, not lost: the title goes on until then, and takes
+    // them at once. A replay's presses come at their own looks: its title
+    // waits for the sounds instead.
+    const bool player_presses = game == Game::kPlayed || game == Game::kSeeded;
+    page_hold_pointer(player_presses);
+    constexpr int kFramesTakingNoPress = 5;
     bool going = true;
-    if (!sounds_made) {
-        constexpr int kFramesTakingNoPress = 5;
-        for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
+    for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
+        going = run_frame();
+        page_start_making_sounds();
+    }
+    while (going && !page_sounds_arrived() && !leave_waiting) {
+        if (player_presses) {
             going = run_frame();
+        } else {
+            emscripten_sleep(kFramePause);
         }
-        sounds_made = page_make_sounds();
     }
     load_samples();
+    page_hold_pointer(false);
     while (going && run_frame()) {
     }
 

@@ -418,6 +418,7 @@ describe('every game kept in the browser', { concurrency: false }, () => {
         await gamesRead(page);
         await feed(page, solved, 256);
         await h.waitForState(page, (s) => s.level >= 1, 'level 0 played offline', 30000);
+        assert.equal(await page.evaluate(() => window.Module.soundWorker), 1, 'the sounds made by their worker offline');
         await leave(page);
         assert.notEqual(await keptNameOfLastGame(page), null, 'the game played offline is kept');
         assert.equal(before.length, 100);
