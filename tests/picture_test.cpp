@@ -621,6 +621,37 @@ TEST_F(BothPictures, EdgeCasesGiveTheLibrarysPixels) {
     }
 }
 
+// The page shows a picture by blitting it to its screen and handing the
+// canvas the screen's bytes as they lie, w * h * 4 of them from `pixels`,
+// into an ImageData: R, G, B, A a pixel, rows top to bottom with no gap.
+// Read that way, and not through the page's own getpixel (which a picture
+// stored in another order would fool as well as its drawing), the screen
+// must hold the library's colours, opaque.
+TEST_F(BothPictures, TheCanvasIsHandedTheLibrarysColoursAsItsBytes) {
+    Random noise(seed());
+    const std::vector<Drawing> cases = edge_cases();
+    const std::unique_ptr<page::Bitmap, PageBitmapDeleter> screen(page::create_bitmap(kWidth, kHeight));
+    ASSERT_TRUE(screen);
+    for (size_t number = 0; number < cases.size(); number++) {
+        ASSERT_TRUE(draw_both(noise, cases[number], "canvas-" + std::to_string(number)))
+            << cases[number].what;
+        page::blit(picture_.page.get(), screen.get(), 0, 0, 0, 0, kWidth, kHeight);
+        PixelCheck check;
+        bool opaque = true;
+        for (int y = 0; y < kHeight; y++) {
+            for (int x = 0; x < kWidth; x++) {
+                const unsigned char *bytes = screen->pixels + 4 * (static_cast<size_t>(y) * kWidth + x);
+                check.expect(x, y, library_pixel(picture_.library.get(), x, y),
+                             {bytes[0], bytes[1], bytes[2]});
+                opaque = opaque && bytes[3] == 255;
+            }
+        }
+        ASSERT_TRUE(check.result()) << "the canvas's bytes after edge case " << number << ": "
+                                    << cases[number].what;
+        EXPECT_TRUE(opaque) << "a pixel the canvas is handed is not opaque";
+    }
+}
+
 // A pixel outside the picture reads as -1 on both sides; the colours' parts
 // come back as they went in.
 TEST(PageColours, ReadBackAsTheLibraryReadsThem) {
