@@ -170,9 +170,11 @@ TEST_P(PresentAtScale, OnlyTheChangeGoesOutAfterTheFirstPicture) {
     EXPECT_EQ(pixel_at(screen, 0, 0), (Rgb{1, 2, 3}));
 
     // Rows one under another, each changed elsewhere than the row above, or
-    // beyond it as well: every change goes out.
-    const int spots[][2] = {{5, 300},   {7, 300},   {6, 301},  {639, 301}, {0, 302},   {630, 303},
-                            {320, 304}, {321, 305}, {17, 305}, {18, 306},  {600, 306}, {599, 307}};
+    // beyond it as well, and rows left alone between changes in one place:
+    // every change goes out.
+    const int spots[][2] = {{5, 300},   {7, 300},   {6, 301},   {639, 301}, {0, 302},   {630, 303},
+                            {320, 304}, {321, 305}, {17, 305},  {18, 306},  {600, 306}, {599, 307},
+                            {400, 310}, {400, 312}, {401, 314}, {200, 316}};
     for (const auto &spot : spots) {
         putpixel(buffer, spot[0], spot[1], makecol(9, 99, 199));
     }

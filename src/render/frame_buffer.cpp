@@ -56,10 +56,17 @@ bool same_pixels(const Pixel *now, const Pixel *was, int count) {
     return std::memcmp(now, was, sizeof(Pixel) * static_cast<size_t>(count)) == 0;
 }
 
+// Whether a row differs somewhere, from its first pixel to its last.
+template <typename Pixel>
+bool row_changed(const Pixel *now, const Pixel *was) {
+    return !same_pixels(now, was, kScreenWidth);
+}
+
 // Copies the changed part of each row into last_presented, and says where
 // it lies. Compared a row at a time; a changed row most often changed where
-// the row above did (the meter's column, a cell), so that stretch is tried
-// first, its sides compared whole, and otherwise the row is searched from
+// the row above did (the meter's column, a cell), so once a row has changed
+// the next is read as that stretch's two sides and the stretch itself, each
+// pixel read once, and only when a side differs is the row searched from
 // either end a block of pixels at a time.
 template <typename Pixel>
 Change find_change() {
@@ -70,16 +77,22 @@ Change find_change() {
     for (int y = 0; y < kScreenHeight; y++) {
         const Pixel *now = reinterpret_cast<const Pixel *>(buffer->line[y]);
         Pixel *was = reinterpret_cast<Pixel *>(last_presented->line[y]);
-        if (same_pixels(now, was, kScreenWidth)) {
-            continue;
-        }
         int left = 0;
         int right = kScreenWidth;
         if (hint_left < hint_right && same_pixels(now, was, hint_left) &&
             same_pixels(now + hint_right, was + hint_right, kScreenWidth - hint_right)) {
+            // Any change lies within the stretch.
+            if (same_pixels(now + hint_left, was + hint_left, hint_right - hint_left)) {
+                continue;
+            }
             left = hint_left;
             right = hint_right;
         } else {
+            // Without a stretch to try, one comparison settles an unchanged
+            // row; with one, a side already differs.
+            if (hint_left == hint_right && !row_changed(now, was)) {
+                continue;
+            }
             while (left + kBlock <= kScreenWidth && same_pixels(now + left, was + left, kBlock)) {
                 left += kBlock;
             }
