@@ -14,6 +14,7 @@
 #include "game/replay_check.h"
 #include "game/replay_input.h"
 #include "game/replay_report.h"
+#include "game/session.h"
 #include "platform.h"
 #include "render/frame_buffer.h"
 #include "render/pointer.h"
@@ -22,6 +23,7 @@
 #include "support/player.h"
 #include "support/program.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +147,27 @@ protected:
         return checked_outcome(check);
     }
 };
+
+// A game begun and ended as the desktop's main and the page's begin and end
+// one: a recording that takes its header is written whole; one that cannot
+// take it is said by its error, and the game plays on unrecorded.
+TEST_F(ReplayGame, AGameBeginsRecordedOrSaysWhyNot) {
+    FILE *recording = std::tmpfile();
+    ASSERT_NE(recording, nullptr);
+    const int fd = dup(fileno(recording));
+    EXPECT_EQ(start_game({1234, nullptr, recording, false, 0}), 0);
+    EXPECT_TRUE(end_game(recording));
+    char header[256] = {};
+    ASSERT_GT(pread(fd, header, sizeof header - 1, 0), 0);
+    close(fd);
+    EXPECT_EQ(std::string(header).rfind(replay_header(1234), 0), 0u) << header;
+
+    FILE *full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(start_game({1234, nullptr, full, false, 0}), ENOSPC);
+    std::fclose(full);
+    EXPECT_TRUE(end_game(nullptr));
+}
 
 // How the scripted player plays a whole game.
 enum class Style {
