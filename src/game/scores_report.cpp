@@ -63,18 +63,16 @@ std::string row(int rank, const FinishedGame &game, const std::string &games) {
     return text + (there ? path : game.replay + " (no longer kept)") + "\n";
 }
 
-void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
-
 }  // namespace
 
 int print_scores() {
     std::string note;
     const std::string kept_in = data_folder(note);
     if (!note.empty()) {
-        say(note + "; reading scores from " + kept_in);
+        say("twinflip", note + "; reading scores from " + kept_in);
     }
     if (kept_in.empty()) {
-        say("cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
+        say("twinflip", "cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
         return kUsageStatus;
     }
     const std::string scores = kept_in + "/scores.tsv";
@@ -127,8 +125,8 @@ int print_scores() {
         }
     }
     if (skipped > 0) {
-        say("skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " + scores +
-            " that " + (skipped == 1 ? "is" : "are") + " not a finished game's");
+        say("twinflip", "skipped " + std::to_string(skipped) + (skipped == 1 ? " line" : " lines") + " of " +
+                            scores + " that " + (skipped == 1 ? "is" : "are") + " not a finished game's");
     }
     return standard_output_written("twinflip") ? 0 : kUsageStatus;
 }
