@@ -5,6 +5,8 @@
 
 #include "game/text.h"
 
+#include <iterator>
+
 namespace {
 
 // The columns before the signs' numbers, the numbers', and those after.
