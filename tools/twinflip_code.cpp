@@ -130,8 +130,8 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
     return kUsageStatus;
 }
 
-// A competition's table is no larger than this: 64 MiB holds half a million
-// entries.
+// A competition's table is no larger than this: room for hundreds of
+// thousands of entries, and no more memory than that.
 constexpr uint64_t kLargestTable = 64 << 20;
 
 int check_entries(const CommandLine &line) {
