@@ -10,6 +10,9 @@
 #include "game/entries.h"
 #include "game/replay.h"
 #include "game/replay_check.h"
+#include "report/processes.h"
+#include "report/report.h"
+#include "report/table.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -134,11 +137,12 @@ void BM_EntriesReport(benchmark::State &state) {
     std::vector<Entry> entries;
     std::string problem;
     read_entries(table, folder, entries, problem);
-    ReportOptions options;
-    options.jobs = static_cast<int>(state.range(0));
     std::string report;
     for (auto _ : state) {
-        competition_report(entries, CompetitionDates{}, options, report);
+        competition_report(
+            entries,
+            check_entries_side_by_side(entries, CompetitionDates{}, static_cast<int>(state.range(0))),
+            ReportOptions{}, report);
     }
     state.counters["entries"] = static_cast<double>(entries.size());
     std::filesystem::remove_all(folder);

@@ -64,8 +64,12 @@ CommandLine read_command_line(int argc, const char *const *argv, size_t most_ope
     return line;
 }
 
+void say(const char *program, const std::string &line) {
+    std::fprintf(stderr, "%s: %s\n", program, line.c_str());
+}
+
 int refuse_command_line(const char *program, const std::string &mistake) {
-    std::fprintf(stderr, "%s: %s (%s --help shows the usage)\n", program, mistake.c_str(), program);
+    say(program, mistake + " (" + program + " --help shows the usage)");
     return kUsageStatus;
 }
 

@@ -67,6 +67,10 @@ CommandLine read_command_line(int argc, const char *const *argv, size_t most_ope
 // one line on standard error and kUsageStatus. Returns the exit status.
 int answer_command_line(const CommandLine &line, const char *program, const char *usage);
 
+// One line on standard error in the program's name, as every twinflip
+// program says what went wrong: "twinflip: cannot keep this game ...".
+void say(const char *program, const std::string &line);
+
 // Refuses the command line with one line on standard error, as a mistake
 // found while reading it is refused. Returns kUsageStatus.
 int refuse_command_line(const char *program, const std::string &mistake);

@@ -112,12 +112,9 @@ void skip_still_stretch() {
     }
     const uint32_t passed = next->look - now - kStillLooksShown;
     pass_idle_frames(passed);
-    const uint32_t seconds = passed / (1000 / kFramePause);
-    std::fprintf(
-        stderr,
-        "twinflip: passed over looks %u to %u of the replay (%u:%02u:%02u of the game) in which nothing "
-        "moves; --no-skip shows them\n",
-        now, now + passed - 1, seconds / 3600, seconds / 60 % 60, seconds % 60);
+    say("twinflip", "passed over looks " + std::to_string(now) + " to " + std::to_string(now + passed - 1) +
+                        " of the replay (" + clock_time(uint64_t{passed} * kFramePause) +
+                        " of the game) in which nothing moves; --no-skip shows them");
 }
 
 // A file made for --record that the game then could not start to fill: it

@@ -9,6 +9,7 @@
 #include "game/replay.h"
 #include "game/replay_check.h"
 #include "game/text.h"
+#include "report/claim.h"
 #include "support/headless.h"
 #include "support/program.h"
 

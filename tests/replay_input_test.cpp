@@ -5,6 +5,7 @@
 #include "game/replay_input.h"
 
 #include "game/frame.h"
+#include "game/input.h"
 #include "game/replay.h"
 #include "sound/sound.h"
 #include "support/headless.h"
@@ -67,7 +68,7 @@ TEST_P(RecordedPlayback, RecordsTheReplayItPlays) {
     bool going_on = true;
     while (going_on) {
         if (passing_idle_looks) {
-            pass_idle_frames(replayed_looks_without_a_click());
+            pass_idle_frames(replayed_looks_without_a_click(looks_taken()));
         }
         going_on = run_frame();
     }

@@ -23,8 +23,11 @@
 #include "game/replay_check.h"
 #include "game/replay_report.h"
 #include "game/text.h"
+#include "report/claim.h"
+#include "report/processes.h"
+#include "report/report.h"
+#include "report/table.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +35,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -72,14 +73,14 @@ const char kUsage[] =
 
 // Every message quotes the code and the file, so that a space pasted with
 // either shows.
-std::string quoted(const std::string &text) { return "'" + text + "'"; }
-
-int say_why(const std::string &message, int status) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
-    return status;
+int refuse(const std::string &message) {
+    say(kProgram, message);
+    return kRefusedStatus;
 }
-int refuse(const std::string &message) { return say_why(message, kRefusedStatus); }
-int trouble(const std::string &message) { return say_why(message, kTroubleStatus); }
+int trouble(const std::string &message) {
+    say(kProgram, message);
+    return kTroubleStatus;
+}
 
 // The status, once what was printed has reached standard output.
 int printed(int status) { return standard_output_written(kProgram) ? status : kTroubleStatus; }
@@ -99,7 +100,7 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
         check_claim(path, code, "replay " + quoted(path), code != nullptr ? quoted(*code) : "");
     const ReplayCheck &check = claim.check;
     for (const std::string &damage : claim.damage) {
-        say_why(damage + ", and was read through it", 0);
+        say(kProgram, damage + ", and was read through it");
     }
     // What the game came to, unless the code was refused or the replay parted
     // from the game: then there is nothing true to show.
@@ -129,38 +130,9 @@ int check_replay_file(const std::string &path, const std::string *code, bool sum
     return kUsageStatus;
 }
 
-// The whole table of a competition, read as a file that may be hostile: a
-// regular file, read without waiting, of a sane size.
-bool read_table(const std::string &path, std::string &text, std::string &problem) {
-    const int descriptor = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat facts {};
-    if (descriptor < 0 || fstat(descriptor, &facts) != 0) {
-        problem = std::strerror(errno);
-    } else if (!S_ISREG(facts.st_mode)) {
-        problem = "it is not a regular file";
-    } else if (facts.st_size > (64L << 20)) {
-        problem = "it is larger than 64 MiB";
-    } else {
-        // What the file held when it was looked at, and not a byte more.
-        text.resize(static_cast<size_t>(facts.st_size));
-        size_t got = 0;
-        while (got < text.size() && problem.empty()) {
-            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
-            if (chunk < 0 && errno != EINTR) {
-                problem = std::strerror(errno);
-            }
-            if (chunk == 0) {
-                break;
-            }
-            got += chunk > 0 ? static_cast<size_t>(chunk) : 0;
-        }
-        text.resize(got);
-    }
-    if (descriptor >= 0) {
-        close(descriptor);
-    }
-    return problem.empty();
-}
+// A competition's table is no larger than this: room for hundreds of
+// thousands of entries, and no more memory than that.
+constexpr uint64_t kLargestTable = 64 << 20;
 
 int check_entries(const CommandLine &line) {
     CompetitionDates dates;
@@ -207,7 +179,7 @@ int check_entries(const CommandLine &line) {
     const std::string path = line.value("--entries");
     std::string text;
     std::string problem;
-    if (!read_table(path, text, problem)) {
+    if (read_regular_file(path.c_str(), kLargestTable, text, problem) != FileRead::kRead) {
         return trouble("the table of entries " + quoted(path) + " cannot be read: " + problem);
     }
     const size_t slash = path.rfind('/');
@@ -218,9 +190,10 @@ int check_entries(const CommandLine &line) {
     }
     ReportOptions options;
     options.one_seed = line.has("--one-seed");
-    options.jobs = static_cast<int>(jobs < 1 ? 1 : jobs);
+    const std::vector<std::string> checked =
+        check_entries_side_by_side(entries, dates, static_cast<int>(jobs < 1 ? 1 : jobs));
     std::string report;
-    const bool all_checked = competition_report(entries, dates, options, report);
+    const bool all_checked = competition_report(entries, checked, options, report);
     std::fputs(report.c_str(), stdout);
     return printed(all_checked ? 0 : kUsageStatus);
 }

@@ -96,7 +96,7 @@ void pass_idle_frames(uint32_t frames) {
     if (frames == 0) {
         return;
     }
-    pass_replayed_looks(frames);
+    pass_looks(frames);
     open_latch_when_idle();
     step_meter_colour(frames);
     if (playing == 0) {

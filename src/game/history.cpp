@@ -4,6 +4,7 @@
 // game, appended and never rewritten.
 #include "game/history.h"
 
+#include "command_line.h"
 #include "game/input.h"
 #include "game/replay_input.h"
 #include "game/text.h"
@@ -31,8 +32,6 @@ FILE *kept_replay;
 std::string replay_name;
 std::time_t kept_started;
 bool kept_begun;
-
-void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
 
 std::string reason(int error) { return std::strerror(error); }
 
@@ -123,7 +122,7 @@ bool scores_file_ready(const std::string &scores, int &error) {
 
 // This game is not kept after all: said once, and nothing of it left behind.
 void keep_nothing(const std::string &games, const std::string &why) {
-    say("cannot keep this game in " + games + ": " + why + "; playing on without keeping it");
+    say("twinflip", "cannot keep this game in " + games + ": " + why + "; playing on without keeping it");
     reset_history();
 }
 
@@ -160,12 +159,13 @@ void keep_this_game(uint32_t seed, std::time_t started) {
     std::string note;
     folder = data_folder(note);
     if (folder.empty()) {
-        say("cannot keep this game: neither XDG_DATA_HOME nor HOME names a folder; playing on without "
+        say("twinflip",
+            "cannot keep this game: neither XDG_DATA_HOME nor HOME names a folder; playing on without "
             "keeping it");
         return;
     }
     if (!note.empty()) {
-        say(note + "; keeping games in " + folder);
+        say("twinflip", note + "; keeping games in " + folder);
     }
     const std::string games = folder + "/games";
     std::error_code made;
@@ -225,13 +225,13 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
                              "\t" + std::to_string(failures) + "\t" + replay_name + "\n";
     int error = 0;
     if (!scores_file_ready(scores, error)) {
-        say("cannot add this game to " + scores + ": " + reason(error));
+        say("twinflip", "cannot add this game to " + scores + ": " + reason(error));
         return;
     }
     // One write, so two games ending at once never mix their lines.
     const int descriptor = open(scores.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (descriptor < 0) {
-        say("cannot add this game to " + scores + ": " + reason(errno));
+        say("twinflip", "cannot add this game to " + scores + ": " + reason(errno));
         return;
     }
     const ssize_t written = write(descriptor, line.data(), line.size());
@@ -239,7 +239,7 @@ void keep_finished_game(int32_t score, const char *code, int32_t failures) {
     const bool closed = close(descriptor) == 0;
     if (written != static_cast<ssize_t>(line.size()) || !closed) {
         const std::string why = written < 0 ? reason(error) : written == 0 ? reason(ENOSPC) : reason(errno);
-        say("cannot add this game to " + scores + ": " + why);
+        say("twinflip", "cannot add this game to " + scores + ": " + why);
     }
 }
 
@@ -255,7 +255,7 @@ void stop_keeping() {
         return;
     }
     if (!finish_recording(kept_replay)) {
-        say("the replay " + folder + "/games/" + replay_name + " could not be written whole");
+        say("twinflip", "the replay " + folder + "/games/" + replay_name + " could not be written whole");
     }
     kept_replay = nullptr;
 }

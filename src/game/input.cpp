@@ -127,7 +127,10 @@ void reset_input() {
 
 uint32_t looks_taken() { return look_number; }
 
-void pass_looks(uint32_t looks) { look_number += looks; }
+void pass_looks(uint32_t looks) {
+    pass_replayed_looks(look_number, looks);
+    look_number += looks;
+}
 
 void note_mouse_event(int flags) {
     // mouse_b, mouse_x and mouse_y already hold this event's buttons and

@@ -22,7 +22,8 @@ void reset_input();
 uint32_t looks_taken();
 
 // Passes over that many looks at once, as a replay's stretch without a
-// click is passed over: only the count of looks moves on.
+// click is passed over: the replay's pointer goes where those looks would
+// have taken it, each place recorded, and the count of looks moves on.
 void pass_looks(uint32_t looks);
 
 // The library's mouse callback. It runs on the library's input thread and

@@ -7,13 +7,6 @@
 #include "game/text.h"
 #include "render/frame_buffer.h"
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 // No line the game writes is longer; a longer one is not worth reading on.
@@ -31,11 +24,11 @@ std::vector<std::string> words_of(const std::string &line) { return split_at(lin
 bool read_number(const std::string &word, uint32_t largest, uint32_t &value, std::string &wrong) {
     switch (read_plain_number(word, largest, value)) {
         case PlainNumber::kRead: return true;
-        case PlainNumber::kNotANumber: wrong = "'" + word + "' is not a number"; break;
+        case PlainNumber::kNotANumber: wrong = quoted(word) + " is not a number"; break;
         case PlainNumber::kLeadingZero:
-            wrong = "'" + word + "' has a leading zero, which twinflip never writes";
+            wrong = quoted(word) + " has a leading zero, which twinflip never writes";
             break;
-        case PlainNumber::kTooLarge: wrong = "'" + word + "' is more than " + std::to_string(largest); break;
+        case PlainNumber::kTooLarge: wrong = quoted(word) + " is more than " + std::to_string(largest); break;
     }
     return false;
 }
@@ -94,8 +87,8 @@ bool read_header(const std::string &line, Replay &replay, std::string &problem) 
         problem = "was written by twinflip " + words[2] +
                   ", newer than this one (" TWINFLIP_VERSION "): check it with that version or a later one";
     } else {
-        problem = "names twinflip '" + words[2].substr(0, 20) + "', which never wrote replays in format " +
-                  std::to_string(kReplayFormat);
+        problem = "names twinflip " + quoted(words[2].substr(0, 20)) +
+                  ", which never wrote replays in format " + std::to_string(kReplayFormat);
     }
     return false;
 }
@@ -342,57 +335,13 @@ std::vector<std::string> undo_transport_damage(std::string &text) {
 
 ReplayFile read_replay_file(const char *path, Replay &replay, std::string &problem,
                             std::vector<std::string> *damage) {
-    // Without waiting: opening a named pipe for reading would wait for a
-    // writer, and reading a device might never end.
-    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
-        return ReplayFile::kUnreadable;
-    }
-    struct stat facts {};
     std::string text;
-    ReplayFile result = ReplayFile::kRead;
-    if (fstat(descriptor, &facts) != 0) {
-        problem = std::string("cannot be read: ") + std::strerror(errno);
-        result = ReplayFile::kUnreadable;
-    } else if (S_ISDIR(facts.st_mode)) {
-        problem = "cannot be read: it is a folder";
-        result = ReplayFile::kUnreadable;
-    } else if (!S_ISREG(facts.st_mode)) {
-        const char *kind = S_ISFIFO(facts.st_mode)   ? "a named pipe"
-                           : S_ISCHR(facts.st_mode)  ? "a character device"
-                           : S_ISBLK(facts.st_mode)  ? "a block device"
-                           : S_ISSOCK(facts.st_mode) ? "a socket"
-                                                     : "no ordinary file";
-        problem = std::string("cannot be read: it is ") + kind + ", not a regular file";
-        result = ReplayFile::kUnreadable;
-    } else if (facts.st_size > kLargestReplay) {
-        problem = "is larger than any replay (" + std::to_string(kLargestReplay >> 20) + " MiB at most)";
-        result = ReplayFile::kUnreadable;
-    } else {
-        // What the file held when it was looked at, and not a byte more.
-        text.resize(static_cast<size_t>(facts.st_size));
-        size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
-            if (chunk < 0 && errno == EINTR) {
-                continue;
-            }
-            if (chunk < 0) {
-                problem = std::string("cannot be read: ") + std::strerror(errno);
-                result = ReplayFile::kUnreadable;
-                break;
-            }
-            if (chunk == 0) {
-                break;
-            }
-            got += static_cast<size_t>(chunk);
-        }
-        text.resize(got);
-    }
-    close(descriptor);
-    if (result != ReplayFile::kRead) {
-        return result;
+    switch (read_regular_file(path, kLargestReplay, text, problem)) {
+        case FileRead::kRead: break;
+        case FileRead::kUnreadable: problem = "cannot be read: " + problem; return ReplayFile::kUnreadable;
+        case FileRead::kTooLarge:
+            problem = "is larger than any replay (" + std::to_string(kLargestReplay >> 20) + " MiB at most)";
+            return ReplayFile::kUnreadable;
     }
     bool too_new = false;
     if (parse_replay(text, replay, problem, &too_new)) {

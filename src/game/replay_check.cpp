@@ -129,7 +129,7 @@ bool check_replay(const Replay &replay, ReplayCheck &check) {
     bool going_on = true;
     while (going_on) {
         // The frames until the next click or quit change only counts.
-        pass_idle_frames(replayed_looks_without_a_click());
+        pass_idle_frames(replayed_looks_without_a_click(looks_taken()));
         const Before before{playing, nivel, movleft, score, lives};
         // The frame's own look: the closing screen takes looks of its own.
         const uint32_t look = looks_taken();

@@ -4,7 +4,6 @@
 // replay files.
 #include "game/replay_input.h"
 
-#include "game/input.h"
 #include "game/replay.h"
 
 #include <string>
@@ -99,13 +98,12 @@ bool replay_kept_pace(uint32_t &look) {
     return !replay_parted;
 }
 
-uint32_t replayed_looks_without_a_click() {
+uint32_t replayed_looks_without_a_click(uint32_t next_look_number) {
     if (replay == nullptr) {
         return 0;
     }
     // Up to the next click or quit; after the last event the replay is over
     // at the next look, so the looks up to the last event's are idle too.
-    const uint32_t next_look_number = looks_taken();
     uint32_t end = next_look_number;
     for (size_t i = next_event; i < replay->events.size(); i++) {
         const ReplayEvent &event = replay->events[i];
@@ -117,15 +115,17 @@ uint32_t replayed_looks_without_a_click() {
     return end - next_look_number;
 }
 
-void pass_replayed_looks(uint32_t looks) {
-    const uint32_t end = looks_taken() + looks;
+void pass_replayed_looks(uint32_t next_look, uint32_t looks) {
+    if (replay == nullptr) {
+        return;
+    }
+    const uint32_t end = next_look + looks;
     while (next_event < replay->events.size() && replay->events[next_event].look < end) {
         const ReplayEvent &event = replay->events[next_event++];
         replayed_x = event.x;
         replayed_y = event.y;
         record_pointer(event.look, event.x, event.y);
     }
-    pass_looks(looks);
 }
 
 void stop_replay_input() { replay = nullptr; }

@@ -24,14 +24,15 @@ void replay_input(const Replay &replay);
 // if not, the first look where the replay and the game parted.
 bool replay_kept_pace(uint32_t &parting_look);
 
-// For a replay: how many looks from the next one on hold no click and no
-// quit, only pointer moves, and so may be passed over at once. 0 without a
-// replay.
-uint32_t replayed_looks_without_a_click();
+// For a replay: how many looks from `next_look` (the number the next one
+// gets, looks_taken()) on hold no click and no quit, only pointer moves, and
+// so may be passed over at once. 0 without a replay.
+uint32_t replayed_looks_without_a_click(uint32_t next_look);
 
-// Passes over that many looks of the replay at once: the pointer where the
-// replay leaves it, each move of it recorded as the looks would have.
-void pass_replayed_looks(uint32_t looks);
+// Passes over that many looks of the replay from `next_look` on at once: the
+// pointer where the replay leaves it, each move of it recorded as the looks
+// would have. The input (pass_looks) asks it, and counts the looks itself.
+void pass_replayed_looks(uint32_t next_look, uint32_t looks);
 
 // For a replay shown to its end: from now on it says nothing more, and only
 // the player ends the game, as on the closing screen of a game played.

@@ -7,7 +7,6 @@
 #include "game/text.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -95,15 +94,6 @@ std::string joined(const std::vector<uint32_t> &numbers) {
     for (uint32_t number : numbers) {
         text += (text.empty() ? "" : ",") + std::to_string(number);
     }
-    return text;
-}
-
-std::string clock_time(uint64_t milliseconds) {
-    const uint64_t seconds = milliseconds / 1000;
-    char text[32];
-    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
-                  static_cast<unsigned long long>(seconds / 60 % 60),
-                  static_cast<unsigned long long>(seconds % 60));
     return text;
 }
 

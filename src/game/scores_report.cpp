@@ -67,8 +67,6 @@ ScoresRow row_of(int rank, const FinishedGame &game, const std::string &games) {
     return {rank, game.finished, game.score, game.failures, game.code, game.replay, there};
 }
 
-void say(const std::string &line) { std::fprintf(stderr, "twinflip: %s\n", line.c_str()); }
-
 }  // namespace
 
 bool read_scores_list(ScoresList &list) {
@@ -76,10 +74,10 @@ bool read_scores_list(ScoresList &list) {
     std::string note;
     const std::string kept_in = data_folder(note);
     if (!note.empty()) {
-        say(note + "; reading scores from " + kept_in);
+        say("twinflip", note + "; reading scores from " + kept_in);
     }
     if (kept_in.empty()) {
-        say("cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
+        say("twinflip", "cannot find the scores: neither XDG_DATA_HOME nor HOME names a folder");
         return false;
     }
     list.file = kept_in + "/scores.tsv";
@@ -147,8 +145,9 @@ int print_scores() {
                     printed_row(list.latest, list.games_folder).c_str());
     }
     if (list.skipped > 0) {
-        say("skipped " + std::to_string(list.skipped) + (list.skipped == 1 ? " line" : " lines") + " of " +
-            list.file + " that " + (list.skipped == 1 ? "is" : "are") + " not a finished game's");
+        say("twinflip", "skipped " + std::to_string(list.skipped) + (list.skipped == 1 ? " line" : " lines") +
+                            " of " + list.file + " that " + (list.skipped == 1 ? "is" : "are") +
+                            " not a finished game's");
     }
     return standard_output_written("twinflip") ? 0 : kUsageStatus;
 }

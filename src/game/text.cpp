@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// text.cpp -- fields, plain numbers, UTC moments and new files, each written
-// once for every file the game reads or writes.
+// text.cpp -- fields, plain numbers, times, UTC moments, quoting, files read
+// and made, each written once for every file and message of the game.
 #include "game/text.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::vector<std::string> split_at(const std::string &line, char separator) {
@@ -50,6 +52,21 @@ PlainNumber read_plain_number(const std::string &text, uint32_t largest, uint32_
     return PlainNumber::kRead;
 }
 
+std::string hundredths(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%02d", number / 100, number % 100);
+    return text;
+}
+
+std::string clock_time(uint64_t milliseconds) {
+    const uint64_t seconds = milliseconds / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),
+                  static_cast<unsigned long long>(seconds / 60 % 60),
+                  static_cast<unsigned long long>(seconds % 60));
+    return text;
+}
+
 bool has_shape(const std::string &text, const std::string &shape) {
     if (text.size() < shape.size()) {
         return false;
@@ -73,6 +90,87 @@ std::string utc_text(std::time_t when, const char *format) {
 }
 
 std::string utc_stamp(std::time_t when) { return utc_text(when, "%Y-%m-%dT%H:%M:%SZ"); }
+
+bool read_utc_date(const std::string &text, bool end_of_day, std::time_t &when) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char rest = 0;
+    const bool date_only = text.size() == 10 && has_shape(text, "0000-00-00") &&
+                           std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
+    const bool moment = text.size() == 20 && has_shape(text, "0000-00-00T00:00:00Z") &&
+                        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year, &month, &day, &hour,
+                                    &minute, &second, &rest) == 6;
+    if ((!date_only && !moment) || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
+        second > 59) {
+        return false;
+    }
+    std::tm parts{};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    when = timegm(&parts);
+    // The calendar rolls a day it has not (the 31st of April) into the next month.
+    if (parts.tm_mday != day || parts.tm_mon != month - 1) {
+        return false;
+    }
+    if (date_only && end_of_day) {
+        when += 24 * 60 * 60 - 1;
+    }
+    return true;
+}
+
+std::string quoted(const std::string &text) { return "'" + text + "'"; }
+
+FileRead read_regular_file(const char *path, uint64_t largest, std::string &text, std::string &problem) {
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        problem = std::strerror(errno);
+        return FileRead::kUnreadable;
+    }
+    struct stat facts {};
+    FileRead result = FileRead::kRead;
+    if (fstat(descriptor, &facts) != 0) {
+        problem = std::strerror(errno);
+        result = FileRead::kUnreadable;
+    } else if (S_ISDIR(facts.st_mode)) {
+        problem = "it is a folder";
+        result = FileRead::kUnreadable;
+    } else if (!S_ISREG(facts.st_mode)) {
+        const char *kind = S_ISFIFO(facts.st_mode)   ? "a named pipe"
+                           : S_ISCHR(facts.st_mode)  ? "a character device"
+                           : S_ISBLK(facts.st_mode)  ? "a block device"
+                           : S_ISSOCK(facts.st_mode) ? "a socket"
+                                                     : "no ordinary file";
+        problem = std::string("it is ") + kind + ", not a regular file";
+        result = FileRead::kUnreadable;
+    } else if (static_cast<uint64_t>(facts.st_size) > largest) {
+        problem = "it is larger than " + std::to_string(largest >> 20) + " MiB";
+        result = FileRead::kTooLarge;
+    } else {
+        text.resize(static_cast<size_t>(facts.st_size));
+        size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t chunk = read(descriptor, &text[got], text.size() - got);
+            if (chunk < 0 && errno == EINTR) {
+                continue;
+            }
+            if (chunk < 0) {
+                problem = std::strerror(errno);
+                result = FileRead::kUnreadable;
+                break;
+            }
+            if (chunk == 0) {
+                break;
+            }
+            got += static_cast<size_t>(chunk);
+        }
+        text.resize(got);
+    }
+    close(descriptor);
+    return result;
+}
 
 FILE *create_new_file(const std::string &path, int &error) {
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// text.h -- the small pieces the game's own files are written in: a line as
-// fields between one separator, a plain number, a moment as UTC text, and a
-// file made new.
+// text.h -- the small pieces the game's own files and messages are written
+// in: a line as fields between one separator, a plain number, hundredths and
+// a play time, a moment as UTC text and read back, a name quoted, a regular
+// file read without waiting, and a file made new.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,13 @@ bool read_digits(const std::string &text, size_t most_digits, uint64_t &value);
 enum class PlainNumber { kRead, kNotANumber, kLeadingZero, kTooLarge };
 PlainNumber read_plain_number(const std::string &text, uint32_t largest, uint32_t &value);
 
+// Hundredths as a number with two decimals: 153 as "1.53".
+std::string hundredths(int number);
+
+// A length of time as h:mm:ss, the hours as many as there are: 3723000 ms
+// as "1:02:03".
+std::string clock_time(uint64_t milliseconds);
+
 // Whether the text begins as the shape does, a digit for each '0' of it and
 // its other characters as they stand: "0000-00-00" for a date.
 bool has_shape(const std::string &text, const std::string &shape);
@@ -36,6 +44,32 @@ std::string utc_text(std::time_t when, const char *format);
 // The moment as every file and report of the game writes it, to the second:
 // "2026-12-16T17:57:25Z".
 std::string utc_stamp(std::time_t when);
+
+// Reads a date, "YYYY-MM-DD", or a moment, "YYYY-MM-DDTHH:MM:SSZ", in UTC.
+// With `end_of_day`, a date stands for its last second. False for anything
+// else, and for a day the calendar has not.
+bool read_utc_date(const std::string &text, bool end_of_day, std::time_t &when);
+
+// A name or a value as messages quote it, between single quotes, so that a
+// space pasted with it shows: 'x.replay'.
+std::string quoted(const std::string &text);
+
+// Reading a file that may be hostile (a replay or a table sent in): read
+// whole, or why not.
+enum class FileRead {
+    kRead,
+    kUnreadable,  // missing, no permission, a folder, not a regular file
+    kTooLarge,    // larger than the reader takes
+};
+
+// Reads the regular file at `path` whole, never waiting on it: opening a
+// named pipe would wait for a writer and reading a device might never end,
+// so what is not a regular file is refused before a byte is read, and so is
+// one larger than `largest` bytes. The text is what the file held when it was
+// looked at, and not a byte more. Otherwise `problem` says why, to follow
+// "cannot be read: ": the system's reason, "it is a folder", "it is a named
+// pipe, not a regular file", "it is larger than 64 MiB".
+FileRead read_regular_file(const char *path, uint64_t largest, std::string &text, std::string &problem);
 
 // A new file to write at `path`, never one that is there already: null, with
 // the reason's errno value in `error` (EEXIST for a file in the way), when it

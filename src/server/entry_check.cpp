@@ -4,6 +4,10 @@
 #include "server/entry_check.h"
 
 #include "game/entries.h"
+#include "game/text.h"
+#include "report/claim.h"
+#include "report/report.h"
+#include "report/table.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,7 +112,8 @@ std::string entries_report(Database &database, const Competition &competition,
     std::string report;
     ReportOptions options;
     options.one_seed = competition.one_seed;
-    competition_report(table, competition_dates(competition, now), options, report);
+    competition_report(table, check_entries_one_by_one(table, competition_dates(competition, now)), options,
+                       report);
     for (const Entry &entry : table) {
         std::remove(entry.replay_file.c_str());
     }

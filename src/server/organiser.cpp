@@ -5,7 +5,6 @@
 // process sharing it knows them.
 #include "server/organiser.h"
 
-#include "game/entries.h"
 #include "game/text.h"
 #include "server/board.h"
 #include "server/entry_check.h"

@@ -3,7 +3,6 @@
 // own check, and nothing kept between requests but the entries' pace.
 #include "server/server.h"
 
-#include "game/entries.h"
 #include "game/replay.h"
 #include "game/text.h"
 #include "server/board.h"
