@@ -28,19 +28,22 @@ function startCountingProxy(target) {
   const counts = { received: 0, sent: 0, requests: [] };
   const server = net.createServer((client) => {
     const upstream = net.connect(Number(target.port), target.hostname);
+    // A connection's answers come in the order of its requests.
+    const waiting = [];
     client.on('data', (data) => {
       counts.sent += data.length;
       for (const match of data.toString('latin1').matchAll(/^(GET|HEAD|POST) (\S+) HTTP/gm)) {
-        counts.requests.push({ path: match[2], status: '?' });
+        const request = { path: match[2], status: '?' };
+        counts.requests.push(request);
+        waiting.push(request);
       }
       upstream.write(data);
     });
     upstream.on('data', (data) => {
       counts.received += data.length;
       for (const match of data.toString('latin1').matchAll(/^HTTP\/1\.[01] (\d{3})/gm)) {
-        const waiting = counts.requests.find((request) => request.status === '?');
-        if (waiting) {
-          waiting.status = match[1];
+        if (waiting.length > 0) {
+          waiting.shift().status = match[1];
         }
       }
       client.write(data);
