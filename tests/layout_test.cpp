@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: MIT
+// The code's layout as a reader follows it: no unit (a header and its
+// source, or a script module) reaches itself through what it includes or
+// imports, so each can be read, and tested, after the ones it uses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kProject = fs::path(TWINFLIP_TEST_SOURCE_DIR).parent_path();
+
+// A unit's name: its path from the project without the extension, so that
+// board.h and board.cpp are the one unit "src/board/board".
+std::string unit_of(const fs::path &file) {
+    return fs::relative(file, kProject).replace_extension().generic_string();
+}
+
+// What each unit uses: the quoted includes of the C++ under `folder`
+// (beside the file first, as the compiler looks, then from src/), and the
+// relative imports of the scripts. A name that is no file of the project
+// (the library's, the system's) is none of the layout's business.
+using Graph = std::map<std::string, std::set<std::string>>;
+
+void add_uses(Graph &graph, const fs::path &folder) {
+    static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
+    static const std::regex import_line(R"(^\s*(?:import|export)\b[^'"]*['"](\.{1,2}/[^'"]+)['"])");
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        const fs::path file = entry.path();
+        const std::string extension = file.extension().string();
+        const bool cpp = extension == ".h" || extension == ".cpp";
+        if (!entry.is_regular_file() || (!cpp && extension != ".js")) continue;
+        std::set<std::string> &uses = graph[unit_of(file)];
+        std::ifstream in(file);
+        std::smatch match;
+        for (std::string line; std::getline(in, line);) {
+            if (!std::regex_search(line, match, cpp ? include_line : import_line)) continue;
+            std::vector<fs::path> places = {file.parent_path() / match[1].str()};
+            if (cpp) places.push_back(kProject / "src" / match[1].str());
+            for (const fs::path &place : places) {
+                if (fs::is_regular_file(place)) {
+                    const std::string used = unit_of(fs::canonical(place));
+                    if (used != unit_of(file)) uses.insert(used);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A path of units that leads from one back to itself, or nothing.
+std::vector<std::string> find_circle(const Graph &graph) {
+    std::map<std::string, int> state;  // 0 unseen, 1 on the path, 2 done
+    std::vector<std::string> path;
+    std::vector<std::string> circle;
+    std::function<bool(const std::string &)> visit = [&](const std::string &unit) {
+        state[unit] = 1;
+        path.push_back(unit);
+        const auto uses = graph.find(unit);
+        if (uses != graph.end()) {
+            for (const std::string &used : uses->second) {
+                if (state[used] == 1) {
+                    circle.assign(std::find(path.begin(), path.end(), used), path.end());
+                    circle.push_back(used);
+                    return true;
+                }
+                if (state[used] == 0 && visit(used)) return true;
+            }
+        }
+        path.pop_back();
+        state[unit] = 2;
+        return false;
+    };
+    for (const auto &unit : graph) {
+        if (state[unit.first] == 0 && visit(unit.first)) break;
+    }
+    return circle;
+}
+
+std::string as_text(const std::vector<std::string> &units) {
+    std::string text;
+    for (const std::string &unit : units) text += (text.empty() ? "" : " -> ") + unit;
+    return text;
+}
+
+TEST(Layout, NoUnitReachesItselfThroughWhatItUses) {
+    Graph graph;
+    for (const char *folder : {"src", "tools", "web"}) add_uses(graph, kProject / folder);
+    EXPECT_EQ(as_text(find_circle(graph)), "");
+}
+
+// The search itself, on a small made-up tree: a circle three units long is
+// found whole, and a unit used twice along two paths is no circle.
+TEST(Layout, TheSearchFindsACircleAndOnlyACircle) {
+    const Graph diamond = {{"a", {"b", "c"}}, {"b", {"d"}}, {"c", {"d"}}, {"d", {}}};
+    EXPECT_EQ(as_text(find_circle(diamond)), "");
+    const Graph looped = {{"a", {"b"}}, {"b", {"c"}}, {"c", {"a", "d"}}, {"d", {}}};
+    EXPECT_EQ(as_text(find_circle(looped)), "a -> b -> c -> a");
+}
+
+}  // namespace
