@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "board/board.h"
+#include "desktop/library_without_display.h"
 #include "game/frame.h"
 #include "game/level.h"
-#include "library_without_display.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
 #include "render/pointer.h"

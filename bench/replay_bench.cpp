@@ -7,11 +7,11 @@
 //   ./replay_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
-#include "game/entries.h"
-#include "game/replay.h"
-#include "game/replay_check.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 #include "report/processes.h"
 #include "report/report.h"
+#include "report/signs.h"
 #include "report/table.h"
 
 #include <algorithm>

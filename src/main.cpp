@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: MIT
 // main.cpp -- twinflip's entry point: reads the command line, starts the
 // library, runs the frames until Esc, and leaves.
-#include "command_line.h"
+#include "desktop/command_line.h"
+#include "desktop/start_library.h"
 #include "game/frame.h"
-#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay.h"
-#include "game/replay_input.h"
-#include "game/scores_report.h"
+#include "game/platform.h"
 #include "game/session.h"
-#include "game/text.h"
-#include "platform.h"
+#include "keeping/history.h"
+#include "keeping/scores_report.h"
 #include "render/frame_buffer.h"
+#include "replay/replay.h"
+#include "replay/replay_input.h"
 #include "replay/replay_names.h"
 #include "sound/sound.h"
-#include "start_library.h"
+#include "text/text.h"
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>

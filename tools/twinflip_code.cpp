@@ -16,17 +16,17 @@
 // holds (for a table: every entry could be checked), 1 it is refused, 2
 // trouble (a wrong command line, a file that cannot be read or is from a
 // newer version).
-#include "command_line.h"
+#include "desktop/command_line.h"
 #include "game/competition_code.h"
-#include "game/entries.h"
-#include "game/replay.h"
-#include "game/replay_check.h"
-#include "game/replay_report.h"
-#include "game/text.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 #include "report/claim.h"
 #include "report/processes.h"
+#include "report/replay_report.h"
 #include "report/report.h"
+#include "report/signs.h"
 #include "report/table.h"
+#include "text/text.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 // levels; this program starts the library as the game does, gives the score a
 // value and calls the game's own closing_screen(), which draws the screen and
 // waits for Esc with the real rest.
+#include "desktop/start_library.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
-#include "start_library.h"
 
 #include <cstdlib>
 #include <ctime>

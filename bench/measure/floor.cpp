@@ -17,9 +17,9 @@
 // scale every blit moves more pixels.
 // The game's sizes and pace, and how it starts the library, from its own
 // headers: nothing of it is linked.
-#include "platform.h"
+#include "desktop/start_library.h"
+#include "game/platform.h"
 #include "render/frame_buffer.h"
-#include "start_library.h"
 
 #include <cstdio>
 #include <cstdlib>

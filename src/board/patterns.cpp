@@ -3,7 +3,7 @@
 #include "board/patterns.h"
 
 #include "board/board.h"
-#include "platform.h"
+#include "game/platform.h"
 
 #include <cstdio>
 

@@ -5,15 +5,15 @@
 
 #include "board/board.h"
 #include "game/ending.h"
-#include "game/history.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay_input.h"
-#include "platform.h"
+#include "game/platform.h"
+#include "keeping/history.h"
 #include "render/frame_buffer.h"
 #include "render/messages.h"
 #include "render/playfield.h"
 #include "render/pointer.h"
+#include "replay/replay_input.h"
 #include "sound/sound.h"
 
 int32_t playing;

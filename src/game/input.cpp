@@ -3,7 +3,7 @@
 // latch, Esc, the close button and the pointer, or a replay's answers in
 // their place; every answer handed on to be recorded.
 #include "game/input.h"
-#include "game/replay_input.h"
+#include "replay/replay_input.h"
 
 #include "render/frame_buffer.h"
 

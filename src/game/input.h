@@ -2,7 +2,7 @@
 // input.h -- everything the player tells the game: the pointer, left presses
 // as the library reports them, the click latch, Esc and the window's close
 // button. The frame, the pointer step, the verdict and the closing screen ask
-// here, and only here: while a replay plays (game/replay_input.h) the answers
+// here, and only here: while a replay plays (replay/replay_input.h) the answers
 // come from it in the mouse's place, and every answer is recorded.
 #pragma once
 

@@ -4,8 +4,8 @@
 #include "game/session.h"
 
 #include "game/frame.h"
-#include "game/history.h"
-#include "game/replay_input.h"
+#include "keeping/history.h"
+#include "replay/replay_input.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // recording and the keeping begun; at its end both finished.
 #pragma once
 
-#include "game/replay.h"
+#include "replay/replay.h"
 
 #include <cstdint>
 #include <cstdio>

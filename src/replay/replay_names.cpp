@@ -3,7 +3,7 @@
 // and the title shown while a replay plays.
 #include "replay/replay_names.h"
 
-#include "game/text.h"
+#include "text/text.h"
 
 std::string replay_file_name(std::time_t started, int suffix) {
     const std::string stamp = utc_text(started, "%Y-%m-%dT%H-%M-%SZ");

@@ -5,8 +5,8 @@
 #include "report/claim.h"
 
 #include "game/competition_code.h"
-#include "game/replay_report.h"
-#include "game/text.h"
+#include "report/replay_report.h"
+#include "text/text.h"
 
 const char *verdict_word(Verdict verdict) {
     switch (verdict) {

@@ -5,8 +5,8 @@
 // all come here, so they give the same verdicts and reasons.
 #pragma once
 
-#include "game/replay.h"
-#include "game/replay_check.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 
 #include <string>
 #include <vector>

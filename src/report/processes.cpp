@@ -3,9 +3,9 @@
 // the report into a pipe, and reading the rows back in the table's order.
 #include "report/processes.h"
 
-#include "game/text.h"
 #include "report/report.h"
 #include "report/row.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cerrno>

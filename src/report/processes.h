@@ -4,7 +4,7 @@
 // through a pipe as rows of the report.
 #pragma once
 
-#include "game/entries.h"
+#include "report/signs.h"
 #include "report/table.h"
 
 #include <string>

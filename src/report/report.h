@@ -3,7 +3,7 @@
 // table, grouped, then the kept entries ranked.
 #pragma once
 
-#include "game/entries.h"
+#include "report/signs.h"
 #include "report/table.h"
 
 #include <string>

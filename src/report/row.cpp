@@ -3,7 +3,7 @@
 // as a line and read back from one.
 #include "report/row.h"
 
-#include "game/text.h"
+#include "text/text.h"
 
 #include <iterator>
 

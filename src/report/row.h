@@ -5,8 +5,8 @@
 // one form of a checked entry, the report's own.
 #pragma once
 
-#include "game/entries.h"
 #include "report/claim.h"
+#include "report/signs.h"
 #include "report/table.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // entry is kept with its problem, so the report still names it.
 #include "report/table.h"
 
-#include "game/text.h"
+#include "text/text.h"
 
 bool read_entries(const std::string &text, const std::string &table_folder, std::vector<Entry> &entries,
                   std::string &problem) {

@@ -2,8 +2,8 @@
 // board.cpp -- the board ranked, and written as JSON and as a page.
 #include "server/board.h"
 
-#include "game/text.h"
 #include "server/escaping.h"
+#include "text/text.h"
 
 #include <nlohmann/json.hpp>
 

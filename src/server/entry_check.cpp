@@ -3,11 +3,11 @@
 // replay's bytes written to a file of the server's own.
 #include "server/entry_check.h"
 
-#include "game/entries.h"
-#include "game/text.h"
 #include "report/claim.h"
 #include "report/report.h"
+#include "report/signs.h"
 #include "report/table.h"
+#include "text/text.h"
 
 #include <cstdio>
 #include <cstdlib>

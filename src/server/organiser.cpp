@@ -5,10 +5,10 @@
 // process sharing it knows them.
 #include "server/organiser.h"
 
-#include "game/text.h"
 #include "server/board.h"
 #include "server/entry_check.h"
 #include "server/escaping.h"
+#include "text/text.h"
 
 #include <sodium.h>
 

@@ -3,12 +3,12 @@
 // own check, and nothing kept between requests but the entries' pace.
 #include "server/server.h"
 
-#include "game/replay.h"
-#include "game/text.h"
+#include "replay/replay.h"
 #include "server/board.h"
 #include "server/entry_check.h"
 #include "server/escaping.h"
 #include "server/organiser.h"
+#include "text/text.h"
 
 #include <httplib.h>
 #include <sodium.h>

@@ -5,13 +5,13 @@
 //   twinflip-server [--port N] [--data DIR | --database URL] [--page DIR] [--entries-per-minute N]
 //   twinflip-server competition add NAME --from DAY --until DAY [--one-seed] [--data DIR | --database URL]
 //   twinflip-server password set [--data DIR | --database URL]
-#include "game/text.h"
 #include "server/database.h"
 #include "server/entry_check.h"
 #include "server/escaping.h"
 #include "server/organiser.h"
 #include "server/server.h"
 #include "server/store.h"
+#include "text/text.h"
 
 #include <sodium.h>
 

@@ -4,7 +4,7 @@
 // page's own ways of saying and saving.
 #pragma once
 
-#include "game/replay.h"
+#include "replay/replay.h"
 
 #include <string>
 

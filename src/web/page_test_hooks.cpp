@@ -4,9 +4,9 @@
 // desktop prints it, and the history filled at once. The page the players
 // get is built without this file, so none of these is in it.
 #include "game/competition_code.h"
-#include "game/history.h"
-#include "game/replay.h"
-#include "game/scores_report.h"
+#include "keeping/history.h"
+#include "keeping/scores_report.h"
+#include "replay/replay.h"
 #include "web/page.h"
 #include "web/page_main.h"
 

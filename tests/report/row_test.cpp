@@ -4,9 +4,9 @@
 // taken for it; the report made from rows that did not all come back.
 #include "report/row.h"
 
-#include "game/text.h"
 #include "report/report.h"
 #include "support/program.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // headless.cpp -- the library started without a display, and the test seams.
 #include "support/headless.h"
 
+#include "desktop/library_without_display.h"
 #include "game/frame.h"
 #include "game/input.h"
-#include "library_without_display.h"
-#include "platform.h"
+#include "game/platform.h"
 #include "render/frame_buffer.h"
 #include "sound/sound.h"
 

@@ -8,8 +8,8 @@
 #include <allegro.h>
 
 #include "game/input.h"
-#include "game/replay.h"
-#include "game/replay_input.h"
+#include "replay/replay.h"
+#include "replay/replay_input.h"
 #include "support/bitmap.h"
 #include "support/headless.h"
 #include "support/png_file.h"

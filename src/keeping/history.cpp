@@ -2,13 +2,13 @@
 // history.cpp -- the player's data folder: every game's replay under games/,
 // the newest kGamesKept of them kept, and scores.tsv, one line a finished
 // game, appended and never rewritten.
-#include "game/history.h"
+#include "keeping/history.h"
 
-#include "command_line.h"
+#include "desktop/command_line.h"
 #include "game/input.h"
-#include "game/replay_input.h"
-#include "game/text.h"
+#include "replay/replay_input.h"
 #include "replay/replay_names.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,15 +2,15 @@
 // The command lines of the game and of twinflip-code: what each run prints,
 // on which stream, and its exit status. The programs themselves are run,
 // without a display, so an answer that needed a window would show.
-#include "command_line.h"
+#include "desktop/command_line.h"
 #include "game/code_tables.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay.h"
-#include "game/replay_check.h"
-#include "game/replay_input.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
+#include "replay/replay_input.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"
@@ -94,7 +94,7 @@ const RunCase kRuns[] = {
     {"GameReplayMissing", kGame, {"--replay", "/nonexistent.replay"}, 2, "", true,
      "twinflip: replay '/nonexistent.replay' cannot be read: No such file or directory"},
     {"GameReplayAFolder", kGame, {"--replay", "/tmp"}, 2, "", true, "replay '/tmp' cannot be read: it is a folder"},
-    {"GameReplayOfAnotherKind", kGame, {"--replay=" TWINFLIP_TEST_SOURCE_DIR "/command_line_test.cpp"}, 2, "", true,
+    {"GameReplayOfAnotherKind", kGame, {"--replay=" TWINFLIP_TEST_SOURCE_DIR "/desktop/command_line_test.cpp"}, 2, "", true,
      "command_line_test.cpp' is not a twinflip replay"},
     // A scale or speed the game has not is refused before a window opens.
     {"GameScaleZero", kGame, {"--scale", "0"}, 2, "", true, "the scale is a whole number from 1 to 4 or 'auto', not '0'"},

@@ -5,7 +5,7 @@
 // how it was played (replay_report.h tells them).
 #pragma once
 
-#include "game/replay.h"
+#include "replay/replay.h"
 
 #include <cstdint>
 #include <string>

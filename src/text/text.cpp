@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // text.cpp -- fields, plain numbers, times, UTC moments, quoting, files read
 // and made, each written once for every file and message of the game.
-#include "game/text.h"
+#include "text/text.h"
 
 #include <cerrno>
 #include <cstring>

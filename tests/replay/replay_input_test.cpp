@@ -2,11 +2,11 @@
 // A replay played in the mouse's place and recorded as it plays: the
 // recording is the replay, byte for byte, whether every look is played or
 // the looks without a click are passed over at once.
-#include "game/replay_input.h"
+#include "replay/replay_input.h"
 
 #include "game/frame.h"
 #include "game/input.h"
-#include "game/replay.h"
+#include "replay/replay.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 

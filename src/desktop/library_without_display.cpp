@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // library_without_display.cpp -- the library with no display, started once.
-#include "library_without_display.h"
+#include "desktop/library_without_display.h"
 
 #include <allegro.h>
 

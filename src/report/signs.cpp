@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// entries.cpp -- the warning signs read from a competition entry's game: how
+// signs.cpp -- the warning signs read from a competition entry's game: how
 // soon and how exactly its moves came, whether its thinking grew with the
 // levels, and when it began.
-#include "game/entries.h"
+#include "report/signs.h"
 
 #include "board/geometry.h"
-#include "game/replay_report.h"
-#include "game/text.h"
-#include "platform.h"
+#include "game/platform.h"
+#include "report/replay_report.h"
+#include "text/text.h"
 
 #include <algorithm>
 

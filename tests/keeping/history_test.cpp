@@ -5,14 +5,14 @@
 // once and never stops the game nor touches what was kept before; and
 // twinflip --scores reading the list back, from the files kept in
 // tests/scores as well.
-#include "game/history.h"
+#include "keeping/history.h"
 #include "game/competition_code.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay.h"
-#include "game/replay_check.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"

@@ -2,9 +2,9 @@
 // replay_input.cpp -- a replay's pointer, clicks and quit given to the input
 // at the looks they name, and every look's input written into up to two
 // replay files.
-#include "game/replay_input.h"
+#include "replay/replay_input.h"
 
-#include "game/replay.h"
+#include "replay/replay.h"
 
 #include <string>
 

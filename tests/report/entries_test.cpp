@@ -4,14 +4,14 @@
 // made by hand to show each and on one that must show none; and one report
 // of twenty entries, every row's verdict, the copies grouped, the ranking,
 // the exit status, the same bytes on a second run.
-#include "game/entries.h"
 #include "game/competition_code.h"
-#include "game/replay.h"
-#include "game/replay_check.h"
-#include "game/text.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 #include "report/claim.h"
+#include "report/signs.h"
 #include "support/headless.h"
 #include "support/program.h"
+#include "text/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // platform.cpp -- the clock seam, bound to the library's rest(), the game's
 // pace, and the output seam, bound to standard output.
-#include "platform.h"
+#include "game/platform.h"
 
 #include <allegro.h>
 

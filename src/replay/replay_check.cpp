@@ -3,17 +3,17 @@
 // no display, a picture too small to cost anything, no sound, no waiting,
 // idle frames passed over at once; what the game did level by level and
 // the clicks it took.
-#include "game/replay_check.h"
+#include "replay/replay_check.h"
 
 #include "board/board.h"
+#include "desktop/library_without_display.h"
 #include "game/ending.h"
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "game/replay_input.h"
-#include "library_without_display.h"
-#include "platform.h"
+#include "game/platform.h"
 #include "render/frame_buffer.h"
+#include "replay/replay_input.h"
 #include "sound/sound.h"
 
 #include <allegro.h>

@@ -5,8 +5,8 @@
 // linked but the library, so those programs run none of the game's code.
 #pragma once
 
+#include "desktop/system_pointer.h"
 #include "render/frame_buffer.h"
-#include "system_pointer.h"
 
 #include <allegro.h>
 #include <xalleg.h>

@@ -4,8 +4,8 @@
 // refused, in plain words naming the line or the level.
 #pragma once
 
-#include "game/replay.h"
-#include "game/replay_check.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 
 #include <cstdint>
 #include <string>

@@ -2,12 +2,12 @@
 // scores_report.cpp -- `twinflip --scores`: scores.tsv read line by line,
 // each line checked as the game writes it, and the best and the latest of
 // the finished games printed as a table.
-#include "game/scores_report.h"
+#include "keeping/scores_report.h"
 
-#include "command_line.h"
+#include "desktop/command_line.h"
 #include "game/competition_code.h"
-#include "game/history.h"
-#include "game/text.h"
+#include "keeping/history.h"
+#include "text/text.h"
 
 #include <algorithm>
 #include <cstdio>

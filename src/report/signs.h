@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// entries.h -- the warning signs of how a competition entry's game was
+// signs.h -- the warning signs of how a competition entry's game was
 // played, read off the game itself: things for an organiser to look at,
 // never a verdict.
 #pragma once
 
-#include "game/replay.h"
-#include "game/replay_check.h"
+#include "replay/replay.h"
+#include "replay/replay_check.h"
 
 #include <cstdint>
 #include <ctime>

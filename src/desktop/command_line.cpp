@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // command_line.cpp -- reading a twinflip program's command line, and the one
 // way every program answers --help, --version and a mistake.
-#include "command_line.h"
+#include "desktop/command_line.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,10 +2,10 @@
 // replay.cpp -- writing and reading the replay format. A replay is outside
 // input: it is read whole, checked line by line and refused with one line at
 // the first thing this game cannot have written.
-#include "game/replay.h"
+#include "replay/replay.h"
 
-#include "game/text.h"
 #include "render/frame_buffer.h"
+#include "text/text.h"
 
 namespace {
 

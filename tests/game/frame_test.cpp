@@ -6,7 +6,7 @@
 #include "board/board.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "platform.h"
+#include "game/platform.h"
 #include "render/frame_buffer.h"
 #include "render/pointer.h"
 #include "sound/sound.h"

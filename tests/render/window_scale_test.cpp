@@ -4,9 +4,9 @@
 // block, and a pointer at a scale recorded in the picture's own pixels.
 #include "game/frame.h"
 #include "game/input.h"
-#include "game/replay_input.h"
 #include "render/frame_buffer.h"
 #include "render/pointer.h"
+#include "replay/replay_input.h"
 #include "support/headless.h"
 
 #include <cstdio>

@@ -14,7 +14,7 @@
 #include "game/frame.h"
 #include "game/input.h"
 #include "game/level.h"
-#include "platform.h"
+#include "game/platform.h"
 #include "render/frame_buffer.h"
 #include "support/headless.h"
 

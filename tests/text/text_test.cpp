@@ -2,9 +2,9 @@
 // The small pieces the game's files are written in: a plain number as each
 // of its readers takes it (a replay, a kept replay's name, --scale,
 // --speed and --seed), and a file made new, never over one that is there.
-#include "game/text.h"
-#include "game/history.h"
-#include "game/replay.h"
+#include "text/text.h"
+#include "keeping/history.h"
+#include "replay/replay.h"
 #include "support/program.h"
 
 #include <gtest/gtest.h>

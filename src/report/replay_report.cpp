@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // replay_report.cpp -- a checked replay told to an organiser: the summary of
 // its levels and totals, and the reasons, each pointing at a line or a level.
-#include "game/replay_report.h"
+#include "report/replay_report.h"
 
 #include "game/frame.h"
-#include "game/text.h"
+#include "text/text.h"
 
 #include <algorithm>
 
