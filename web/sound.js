@@ -4,23 +4,32 @@
 // them.
 
 const AudioContextClass = window.AudioContext || window.webkitAudioContext;
-let audio = null;
+// Made when the first sound plays or the player first presses, not while the
+// page loads: making it is most of what a cold start spends in the page's own
+// script, and a browser keeps it suspended until a press anyway.
+let audio;  // undefined until made; null when the browser has no Web Audio
 let level = null;
-try {
-  audio = new AudioContextClass();
-  // The library gives each side half of a sound played in the centre.
-  level = audio.createGain();
-  level.gain.value = 0.5;
-  level.connect(audio.destination);
-} catch (error) {
-  audio = null;
+
+function context() {
+  if (audio === undefined) {
+    try {
+      audio = new AudioContextClass();
+      // The library gives each side half of a sound played in the centre.
+      level = audio.createGain();
+      level.gain.value = 0.5;
+      level.connect(audio.destination);
+    } catch (error) {
+      audio = null;
+    }
+  }
+  return audio;
 }
 const buffers = new Map();  // the game's number of a sound -> its AudioBuffer
 const voices = new Map();   // the game's number of a sound -> its voices playing
 
 // Browsers start a page's sound suspended until the player does something.
 export function wake() {
-  if (audio !== null && audio.state === 'suspended') {
+  if (context() !== null && audio.state === 'suspended') {
     audio.resume();
   }
 }
@@ -48,7 +57,7 @@ function bufferOf(number, bytes, bits, channels, rate) {
 // A voice of the game's sound `number`; `bytes` gives its samples, copied out
 // of the game's memory only the first time.
 export function play(number, loop, bytes, bits, channels, rate) {
-  if (audio === null) {
+  if (context() === null) {
     return;
   }
   const source = audio.createBufferSource();
