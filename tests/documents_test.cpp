@@ -93,8 +93,9 @@ std::vector<std::string> shown_texts(const std::string &markdown) {
 // named without one is the program built from its source file.
 bool names_a_project_file(const std::string &word, fs::path *path) {
     static const std::regex project_path(
-        R"(^(\.ci|assets|bench|doc|packaging|scripts|src|tests|tools)/[\w./*-]*$)");
-    static const std::regex game_path(R"(^(board|game|render|sound)/[\w.*-]+$)");
+        R"(^(\.ci|assets|bench|doc|packaging|scripts|src|tests|tools|web)/[\w./*-]*$)");
+    static const std::regex game_path(
+        R"(^(board|game|render|sound|replay|keeping|report|text|desktop)/[\w.*-]+$)");
     static const std::regex build_path(R"(^build/bin/[\w-]+$)");
     if (std::regex_match(word, project_path)) {
         *path = kProject / word;
