@@ -108,20 +108,13 @@ sanitized_window_log="$root/build-test-sanitized/window.log"
     "$passed"
 ) &
 windows=$!
-# The sanitized build's unit tests beside the plain build's, so that neither
-# leaves a core idle while the other waits on its longest test. What the
-# install tests check (the files laid out, the package, the installed game
-# starting) is the same in either build; the plain build's are what a player
-# installs.
-sanitized_unit_log="$root/build-test-sanitized/unit.log"
-run_tests sanitized unit nice -n 19 >"$sanitized_unit_log" 2>&1 &
-sanitized_unit=$!
 # The server's tests (its store on SQLite and on a PostgreSQL cluster they
 # start, the running server over loopback) with them, in the plain build.
 tests plain 'unit|install|server' nice -n 19
-say "waiting for the sanitized build's unit tests"
-wait $sanitized_unit || status=1
-cat "$sanitized_unit_log"
+# What the install tests check (the files laid out, the package, the
+# installed game starting) is the same in either build; the plain build's
+# are what a player installs.
+tests sanitized unit nice -n 19
 say "waiting for the window tests"
 wait $windows || status=1
 cat "$window_log" "$sanitized_window_log"
