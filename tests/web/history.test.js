@@ -473,8 +473,16 @@ describe('a new version of the page', () => {
             await page.close();
 
             // With the old page closed, the next visit is the new version,
-            // and the old cache is gone.
+            // and the old cache is gone. The browser lets the new version
+            // take over a moment after the old page's last client (its
+            // sounds' worker included) has gone: a visit made before then is
+            // still the old version, whole, and the next one is the new.
             page = await visit();
+            for (let tries = 0; tries < 20 && (await style(page)) === oldStyle; tries++) {
+                await page.close();
+                await h.sleep(250);
+                page = await visit();
+            }
             assert.match(await style(page), /the new version/);
             await page.waitForFunction((old) => caches.keys().then((names) => names.length === 1 && names[0] !== old),
                 { timeout: 10000, polling: 100 }, oldNames[0]);
