@@ -14,11 +14,6 @@ page="${TWINFLIP_WEB_PAGE:-$root/build-web/page}"
 if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
     sh "$root/tests/web/install.sh" >/dev/null
 fi
-python3 "$root/scripts/serve_page.py" "$port" "$page" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server' EXIT INT TERM
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-    sleep 0.1
-done
+. "$root/bench/web/serve_page.sh"
+serve_page "$root" "$page" "$port"
 NODE_PATH="$root/tests/web/node_modules" node "$root/bench/web/longest_task.js" "http://127.0.0.1:$port/" "${1:-5}"

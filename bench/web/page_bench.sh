@@ -34,13 +34,7 @@ for file in index.html page.css page.js twinflip.js twinflip.wasm; do
 done
 printf '  %-14s %8d bytes\n' "in all" "$total"
 
-python3 "$root/scripts/serve_page.py" "$port" "$root/build-web/page" >/dev/null 2>&1 &
-server=$!
-trap 'kill $server' EXIT INT TERM
-# The server answers once it has started, which a busy machine may slow.
-for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/" && break
-    sleep 0.1
-done
+. "$root/bench/web/serve_page.sh"
+serve_page "$root" "$root/build-web/page" "$port"
 NODE_PATH="$root/tests/web/node_modules" node "$root/bench/web/page_bench.js" "http://127.0.0.1:$port/" \
     "$root/tests/replays/solved.replay"
