@@ -68,6 +68,13 @@ export function newGame() {
   }
 }
 
+// A replay being shown paused, or going on again.
+export function pauseReplay(pause) {
+  if (game.running) {
+    window.Module._page_pause_replay(pause ? 1 : 0);
+  }
+}
+
 export function setSpeed(speed) {
   if (game.running) {
     window.Module._page_set_speed(Number(speed) || 1);

@@ -3,8 +3,9 @@
 // picture (canvas.js), the sound (sound.js), the storage (storage.js), the
 // "Games" panel (games.js), the page's own text (panels.js), the input
 // (input.js), replays (replays.js), what the game calls on (callbacks.js),
-// the watchers' hook (hook.js) and the service worker (offline.js); then the
-// game's own module, twinflip.js, loaded once all of them are in place.
+// the watchers' hook (hook.js), the layers Esc and Back close (layers.js),
+// and the competitions when the page's server has them (competition.js);
+// then the game's own module, twinflip.js, loaded once all of them are in place.
 import { callbacks } from './callbacks.js';
 import { sizePicture, canvas } from './canvas.js';
 import { game, gameStarted } from './game.js';
@@ -14,7 +15,7 @@ import './input.js';
 import { showStorageNote } from './panels.js';
 import { offerSpeeds } from './replays.js';
 import { storage } from './storage.js';
-import { workOffline } from './offline.js';
+import './competition.js';
 
 window.twinflip = hook;
 window.twinflipPage = callbacks;
@@ -29,8 +30,6 @@ setInterval(() => {
   }
 }, 3000);
 window.addEventListener('pagehide', () => storage.save());
-
-workOffline();
 
 window.Module = {
   canvas,

@@ -109,3 +109,59 @@ export function keptReplay(name) {
     return null;
   }
 }
+
+// What each kept game reached (its score, level and failures), as the page
+// last saw it played: the replay alone does not say, and the scores list
+// only for finished games. Kept in the browser's local storage by the
+// replay's name; a browser that keeps nothing lists the games without it.
+const kOutcomes = 'twinflip-outcomes';
+let outcomesSeen = null;
+
+export function outcomes() {
+  if (outcomesSeen === null) {
+    try {
+      outcomesSeen = JSON.parse(localStorage.getItem(kOutcomes) || '{}') || {};
+    } catch (error) {
+      outcomesSeen = {};
+    }
+  }
+  return outcomesSeen;
+}
+
+function saveOutcomes() {
+  try {
+    localStorage.setItem(kOutcomes, JSON.stringify(outcomesSeen));
+  } catch (error) {
+    // Kept for this visit only.
+  }
+}
+
+export function rememberOutcome(state) {
+  if (state.watching || !state.playing || state.kept === '') {
+    return;
+  }
+  const known = outcomes();
+  const now = { score: state.score, level: state.level, failed: state.failed, finished: state.closing };
+  const before = known[state.kept];
+  if (before === undefined || before.score !== now.score || before.level !== now.level ||
+      before.failed !== now.failed || before.finished !== now.finished) {
+    known[state.kept] = now;
+    saveOutcomes();
+  }
+}
+
+// Only the games still kept are remembered.
+export function forgetOutcomesBut(names) {
+  const known = outcomes();
+  const keep = new Set(names);
+  let dropped = false;
+  for (const name of Object.keys(known)) {
+    if (!keep.has(name)) {
+      delete known[name];
+      dropped = true;
+    }
+  }
+  if (dropped) {
+    saveOutcomes();
+  }
+}
