@@ -26,18 +26,19 @@ function reconcile() {
     history.go(wanted - entries);
     return;
   }
+  // The address without its query (a replay's ?watch=...), once no
+  // layer's entry stands above the page's own: the entries added after
+  // take it as it is then.
+  if (cleanWanted && entries === 0) {
+    cleanWanted = false;
+    history.replaceState(history.state, '', location.pathname + location.hash);
+  }
   for (const one of open) {
     if (one.depth === 0) {
       entries += 1;
       one.depth = entries;
       history.pushState({ twinflipDepth: entries }, '');
     }
-  }
-  // The address without its query (a replay's ?watch=...), once no
-  // layer's entry stands above the page's own.
-  if (cleanWanted && entries === 0) {
-    cleanWanted = false;
-    history.replaceState(history.state, '', location.pathname + location.hash);
   }
 }
 

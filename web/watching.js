@@ -2,8 +2,9 @@
 // watching.js -- a stored replay watched from /?watch=PATH (the board's
 // "watch" links): fetched from the page's own server only and shown through
 // the game's hook; the address back to the page's own once it is left.
-import { cleanAddress } from './layers.js';
 import { game, running } from './competitions.js';
+import { cleanAddress } from './layers.js';
+import { showMessage } from './panels.js';
 
 // The address of a replay to watch, from ?watch=PATH: a path on this page's
 // own server, never another's.
@@ -32,7 +33,7 @@ function watchedName(address) {
 }
 
 function say(text) {
-  window.twinflipPage.message(text);
+  showMessage(text);
 }
 
 export async function watchAsked() {

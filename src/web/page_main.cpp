@@ -555,6 +555,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_games() {
 // A replay being shown paused (1) or going on (0); nothing for a game played.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_pause_replay(int pause) {
     paused = pause != 0 && current_game == Game::kWatched && !game_over;
+    // Told at once: a paused replay begins no rest, where the state is told.
+    handed_state = page_state();
+    hand_state(handed_state.c_str());
 }
 
 // The speed (1 to 16) of a replay being shown, changed at once.

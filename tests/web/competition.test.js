@@ -82,7 +82,10 @@ async function assertClosingBoxesApart(page, size) {
     // would load the page again).
     await page.setViewport({ width: size.width, height: size.height, deviceScaleFactor: 1 });
     await page.evaluate((touch) => document.documentElement.classList.toggle('touch', touch), size.touch);
-    await h.waitFrames(page, 2);
+    // The closing screen draws no new frames: the layout settles by the
+    // browser's next two.
+    await page.bringToFront();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const parts = ['#code-text', '#copy-code', '#entry-name', '#entry-send'];
     const boxes = [];
     for (const selector of parts) {
@@ -128,8 +131,10 @@ function today() {
 // The server of this build on a free port of 127.0.0.1, serving the built
 // page, its data in a folder of the test's: its address once it prints it.
 function startServer(data) {
+    // Its scratch folder for the entries it checks in the test's own, where
+    // nothing else on the machine clears it away.
     const server = childProcess.spawn(serverProgram, ['--port', '0', '--data', data, '--page', h.pageDir],
-        { stdio: ['ignore', 'pipe', 'pipe'] });
+        { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: path.dirname(data) } });
     h.started.push(server);
     let said = '';
     let errors = '';
@@ -224,13 +229,18 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         for (const size of kSizes) {
             await assertClosingBoxesApart(page, size);
         }
-        // Esc closes the form first, the game stays on its closing screen,
-        // and the code's box offers the form again.
+        // The kept game's own Esc ends it on its closing screen, which opens
+        // what leaving did over the form: Esc closes the latest first, then
+        // the form, and the code's box offers the form again.
+        await h.waitForState(page, (s) => s.over, 'the fed game\'s own Esc');
+        await page.waitForSelector('#ended:not([hidden])', { timeout: 5000 });
         await page.bringToFront();
         await page.focus('#entry-name');
         await page.keyboard.press('Escape');
+        await page.waitForSelector('#ended', { hidden: true, timeout: 5000 });
+        assert.equal(await visible(page, '#entry'), true, 'the form stays while a later layer closes');
+        await page.keyboard.press('Escape');
         await page.waitForSelector('#entry', { hidden: true, timeout: 5000 });
-        assert.equal((await h.state(page)).over, false, 'Esc closed the form, not the game');
         await page.click('#offer-entry');
         await page.waitForSelector('#entry:not([hidden])', { timeout: 5000 });
         await page.bringToFront();
@@ -283,11 +293,11 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         for (const size of kSizes) {
             const page = await h.openTab(browser, server.base, size);
             await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
+            await openCompetitions(page, size);
             // The competition a replay file is sent to has a name.
             const named = await page.accessibility.snapshot({ root: await page.$('#send-file-competition'),
                 interestingOnly: false });
             assert.match(named.name, /competition/i);
-            await openCompetitions(page, size);
             await pressAt(page, size, ...middle(await rectOf(page, '#competitions-close')));
             await page.waitForFunction(() => !document.getElementById('competitions').open, { timeout: 5000 });
             await openCompetitions(page, size);

@@ -340,7 +340,11 @@ async function assertShownCrisply(page, picture, savedName) {
 // The picture as large as the stage lets it be: its width or its height
 // that of the stage, within a device pixel, and its shape the game's.
 async function assertFillsStage(page, what) {
-    const found = await page.evaluate(() => {
+    // Sized once the page's text around it has settled, by the browser's
+    // next two frames.
+    await page.bringToFront();
+    const found = await page.evaluate(async () => {
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
         const stage = document.getElementById('stage');
         const canvas = document.getElementById('picture').getBoundingClientRect();
         return { stageWidth: stage.clientWidth, stageHeight: stage.clientHeight, width: canvas.width,

@@ -116,6 +116,9 @@ async function openGames(page, size) {
         `${size.name}: the Games panel lies within the screen: ${JSON.stringify(panel)}`);
 }
 const gamesOpen = (page) => page.$eval('#history', (element) => element.open);
+// The page's entries in the browser's history as many as it has layers open.
+const historySettled = (page, depth) => page.waitForFunction((wanted) => history.state !== null &&
+    history.state.twinflipDepth === wanted, { timeout: 5000 }, depth);
 
 describe('six screens', { concurrency: 2 }, () => {
     for (const size of kSizes) {
@@ -147,6 +150,7 @@ describe('six screens', { concurrency: 2 }, () => {
 
             // Esc, a press outside and Back each close the Games panel; the
             // game plays on, no move made.
+            await historySettled(page, 1);
             await openGames(page, size);
             await page.keyboard.press('Escape');
             assert.equal(await gamesOpen(page), false, 'Esc closes the Games panel');
@@ -163,7 +167,10 @@ describe('six screens', { concurrency: 2 }, () => {
             assert.ok(outside[0] > picture.left && outside[1] > picture.top);
             await pressAt(page, size, ...outside);
             await page.waitForFunction(() => !document.getElementById('history').open, { timeout: 5000 });
+            // Its entry in the history taken back, as before a person's next press.
+            await historySettled(page, 1);
             await openGames(page, size);
+            await historySettled(page, 2);
             await page.goBack();
             await page.waitForFunction(() => !document.getElementById('history').open, { timeout: 5000 });
             await h.waitFrames(page, 3);
@@ -182,6 +189,7 @@ describe('six screens', { concurrency: 2 }, () => {
             assert.ok(now.playing && !now.over && !now.watching, 'the game plays on after Esc on the question');
 
             // With nothing open, Back ends the game as Esc would, and the page stays.
+            await historySettled(page, 1);
             await page.goBack();
             const over = await h.waitForState(page, (s) => s.over, 'Back to end the game');
             await page.waitForSelector('#ended:not([hidden])', { timeout: 5000 });
