@@ -4,6 +4,11 @@
 // has written to it: a game's start and end, its closing screen, and every
 // few seconds while it plays (the game flushes its replay at each level's end).
 
+// The lock that lets one page at a time keep the games: true when this page
+// has it, false when another does, null without locks. index.html asks for
+// it as the page arrives (and starts IndexedDB), beside the game's download.
+const lockHeld = window.twinflipEarly ? window.twinflipEarly.lock : Promise.resolve(null);
+
 export const storage = {
   folder: null,
   opened: false,
@@ -48,20 +53,13 @@ export const storage = {
     // at a time keeps the games: the first open, for as long as it is.
     // Another shows what was kept when it opened and keeps its own games
     // for its visit only.
-    if (!navigator.locks) {
-      read();
-      return;
-    }
-    navigator.locks.request('twinflip-games', { ifAvailable: true }, (lock) => {
-      if (lock === null) {
+    lockHeld.then((held) => {
+      if (held === false) {
         this.readOnly = true;
         this.note('twinflip is open in another tab, which keeps the games: this one\'s last until it is closed.');
-        read();
-        return null;
       }
       read();
-      return new Promise(() => {});
-    }).catch(() => read());
+    });
   },
   save() {
     if (this.refused || this.readOnly || !this.opened) {

@@ -159,11 +159,15 @@ async function visible(page, selector) {
         .catch(() => false);
 }
 
+// One browser for the file, with the plain static server beside it; the
+// competition's server is started by the cases that need it.
+const files = h.sessionForThisFile();
+
 describe('a one-seed competition played and entered from the page', { skip: noServer }, () => {
     let scratch;
     let data;
     let server;
-    let browser;
+    const browser = () => files.session.browser;
     let id;
 
     before(async () => {
@@ -175,13 +179,8 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         id = added.stdout.trim();
         assert.match(id, /^[0-9]+$/, `competition add prints the id alone: '${added.stdout}'`);
         server = await startServer(data);
-        browser = await h.startBrowser();
     });
     after(async () => {
-        if (browser) {
-            await Promise.race([browser.close(), h.sleep(5000)]);
-            browser.process()?.kill('SIGKILL');
-        }
         server?.kill('SIGKILL');
         if (scratch) {
             fs.rmSync(scratch, { recursive: true, force: true });
@@ -196,7 +195,7 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         assert.equal(competition.one_seed, true);
         assert.ok(Number.isInteger(competition.seed), 'the seed is dealt on its first day');
 
-        const page = await h.openTab(browser, server.base);
+        const page = await h.openTab(browser(), server.base);
         await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
         const row = `#competition-list tr[data-competition="${id}"]`;
         // The name exactly as given, shown as text, never as markup.
@@ -291,7 +290,7 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
 
     test('the panel at six sizes: clear of its button, closed by Close, Esc and a press outside', async () => {
         for (const size of kSizes) {
-            const page = await h.openTab(browser, server.base, size);
+            const page = await h.openTab(browser(), server.base, size);
             await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
             await openCompetitions(page, size);
             // The competition a replay file is sent to has a name.
@@ -324,7 +323,7 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
     });
 
     test('a replay file sent from the panel is answered with the check\'s verdict', async () => {
-        const page = await h.openTab(browser, server.base);
+        const page = await h.openTab(browser(), server.base);
         await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
         await page.click('#competitions summary');
         const file = path.join(scratch, 'kept.replay');
@@ -347,7 +346,6 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
 });
 
 describe('the page served as plain files', () => {
-    const files = h.sessionForThisFile();
 
     test('shows nothing of competitions and plays on', async () => {
         const page = await files.session.open();
