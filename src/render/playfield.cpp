@@ -47,12 +47,12 @@ int white() { return makecol(255, 255, 255); }
 int navy() { return makecol(0, 0, 128); }
 
 // The mark of a red block: a black cross, three pixels thick, over the
-// middle of its lightest ring, which it never leaves. Black on that pink is
-// as far apart in grey as the picture's colours go, and a cross is like
-// nothing else the picture draws (the pointer is a disc, the highlight a
-// frame). Its six strokes, from (x, y) to (x, y) counted from the cell's
-// left and top edges: each diagonal of the square from 11 to 21, with the
-// diagonals beside it.
+// middle of its lightest ring, which it never leaves. In grey the pink of
+// that ring and the blue one's are all but alike (1.1 to 1); black stands
+// 13 to 1 from the pink. A cross is like nothing else the picture draws
+// (the pointer is a disc, the highlight a frame). Its six strokes, from
+// (x, y) to (x, y) counted from the cell's left and top edges: each diagonal
+// of the square from 11 to 21, with the diagonals beside it.
 const int kMarkStrokes[6][4] = {
     {11, 11, 21, 21}, {12, 11, 21, 20}, {11, 12, 20, 21},  // top left to bottom right
     {21, 11, 11, 21}, {20, 11, 11, 20}, {21, 12, 12, 21},  // top right to bottom left
