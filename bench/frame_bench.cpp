@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// frame_bench.cpp -- the cost of one frame's picture: the playfield, the
-// highlight and pointer, and presenting it, on the smallest and the largest
-// board, at the colour depths a desktop may have, and at 32 bits per pixel
-// at each window scale (the picture scaled up into a screen of the window's
-// size).
+// frame_bench.cpp -- the cost of one frame's picture: the view gathered,
+// the playfield, the highlight and pointer, and presenting it, on the
+// smallest and the largest board, at the colour depths a desktop may have,
+// and at 32 bits per pixel at each window scale (the picture scaled up into
+// a screen of the window's size).
 //
 //   ./frame_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <allegro.h>
@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "desktop/library_without_display.h"
 #include "game/frame.h"
+#include "game/held_pointer.h"
 #include "game/level.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
@@ -67,9 +68,11 @@ void BM_Frame(benchmark::State &state) {
     set_up_level(board_size);
 
     for (auto _ : state) {
+        hold_pointer();
+        const View view = current_view();
         clear_bitmap(buffer);
-        create_table();
-        dibujar_cursor();
+        create_table(view);
+        dibujar_cursor(view);
         present();
     }
     benchmark::DoNotOptimize(getpixel(screen, 26, 26));

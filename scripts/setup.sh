@@ -16,9 +16,10 @@ set -e
 # the icon theme's PNGs made from the XPM).
 twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpng-dev libxpm-dev"
 # The competition's server: HTTP, SQLite, PostgreSQL's client, the JSON
-# library and libsodium (the organiser's password), and emscripten for the
+# library, libsodium (the organiser's password) and ICU (entrants' names:
+# Unicode's normal form and lookalike skeletons), and emscripten for the
 # page it serves, with esbuild, which makes the page's script small.
-twinflip_server_libraries="libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev"
+twinflip_server_libraries="libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev libicu-dev"
 twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn esbuild python3"
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
 # the binaries it computes dependencies for.

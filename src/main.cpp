@@ -11,6 +11,7 @@
 #include "keeping/history.h"
 #include "keeping/scores_report.h"
 #include "render/frame_buffer.h"
+#include "render/playfield.h"
 #include "replay/replay.h"
 #include "replay/replay_input.h"
 #include "replay/replay_names.h"
@@ -49,12 +50,16 @@ constexpr char kProgram[] = "twinflip";
 // What --help prints: the options main() reads, and the exit statuses.
 const char kUsage[] =
     "usage: twinflip [--scale N|auto] [--seed N] [--record FILE] [--no-history]\n"
+    "                [--marks]\n"
     "       twinflip --replay FILE [--speed N] [--no-skip] [--scale N|auto]\n"
+    "                [--marks]\n"
     "       twinflip --scores | -h | --help | -V | --version\n"
     "A puzzle game in a window: click a block of the left board to flip it and\n"
     "its neighbours until the board matches the right one. Esc leaves.\n"
     "  --scale N|auto  draw every pixel as an N by N block (N from 1 to 4), or\n"
     "                  as large as the desktop has room for\n"
+    "  --marks         mark every red block with a black cross, so the two\n"
+    "                  colours of blocks differ without colour\n"
     "  --seed N        deal the game from N (0 to 4294967295), a competition's\n"
     "                  seed, rather than from the clock\n"
     "  --record FILE   also write a replay of the game to FILE, a new file\n"
@@ -74,7 +79,8 @@ const char kUsage[] =
 // What the command line asks of this run, settled before the window opens,
 // so a mistake costs nothing: the window's scale (a number, or what the
 // desktop fits), the replay to show, the file to record into, and whether
-// the game is kept in the player's history.
+// the game is kept in the player's history. Whether red blocks are marked
+// is the picture's own setting (show_marks).
 bool scale_to_the_desktop;
 Replay shown_replay;
 bool showing_replay;
@@ -348,6 +354,7 @@ int main(int argc, char **argv) {
                                                 {"--seed", "a seed"},
                                                 {"--no-history"},
                                                 {"--no-skip"},
+                                                {"--marks"},
                                                 {"--scores"}});
     if (line.request != Request::kRun) {
         return answer_command_line(line, kProgram, kUsage);
@@ -365,6 +372,7 @@ int main(int argc, char **argv) {
         return kUsageStatus;
     }
     skipping_still_stretches = !line.has("--no-skip");
+    show_marks(line.has("--marks"));
     // A replay shown is a game already kept; --no-history keeps nothing.
     keeping_history = !showing_replay && !line.has("--no-history");
     if (showing_replay) {

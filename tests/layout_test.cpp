@@ -93,10 +93,60 @@ std::string as_text(const std::vector<std::string> &units) {
     return text;
 }
 
+// Every use of a unit under `upper` by a unit under one of `lower`, as
+// "user -> used": the lower folders stand under the upper one, and lean on
+// nothing of it.
+std::vector<std::string> uses_reaching_up(const Graph &graph, const std::vector<std::string> &lower,
+                                          const std::string &upper) {
+    const auto under = [](const std::string &unit, const std::string &folder) {
+        return unit.compare(0, folder.size(), folder) == 0;
+    };
+    std::vector<std::string> found;
+    for (const auto &unit : graph) {
+        if (std::none_of(lower.begin(), lower.end(),
+                         [&](const std::string &folder) { return under(unit.first, folder); })) {
+            continue;
+        }
+        for (const std::string &used : unit.second) {
+            if (under(used, upper)) found.push_back(unit.first + " -> " + used);
+        }
+    }
+    return found;
+}
+
+std::string as_lines(const std::vector<std::string> &lines) {
+    std::string text;
+    for (const std::string &line : lines) text += line + "\n";
+    return text;
+}
+
 TEST(Layout, NoUnitReachesItselfThroughWhatItUses) {
     Graph graph;
     for (const char *folder : {"src", "tools", "web"}) add_uses(graph, kProject / folder);
     EXPECT_EQ(as_text(find_circle(graph)), "");
+}
+
+// The drawing is handed what it draws, and the board lies under the game:
+// neither includes anything of the game's rules, so the rules can be read,
+// tested and checked without a picture, and a picture drawn from values alone.
+TEST(Layout, TheDrawingAndTheBoardUseNothingOfTheGame) {
+    Graph graph;
+    add_uses(graph, kProject / "src");
+    EXPECT_EQ(as_lines(uses_reaching_up(graph, {"src/render/", "src/board/"}, "src/game/")), "");
+}
+
+// The rule itself, on a small made-up tree: a use reaching up is named
+// whoever makes it, a use downwards or beside is none, and a folder is told
+// from another whose name only begins the same.
+TEST(Layout, TheRuleNamesEveryUseReachingUpAndOnlyThose) {
+    const Graph tree = {{"src/render/playfield", {"src/board/geometry", "src/game/level"}},
+                        {"src/board/patterns", {"src/game/platform"}},
+                        {"src/game/frame", {"src/render/playfield", "src/board/board"}},
+                        {"src/gamepad/stick", {"src/game/input"}},
+                        {"src/render/pointer", {"src/render/view", "src/gameplay/notes"}}};
+    EXPECT_EQ(uses_reaching_up(tree, {"src/render/", "src/board/"}, "src/game/"),
+              (std::vector<std::string>{"src/board/patterns -> src/game/platform",
+                                        "src/render/playfield -> src/game/level"}));
 }
 
 // The search itself, on a small made-up tree: a circle three units long is

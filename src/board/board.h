@@ -7,11 +7,9 @@
 
 #include <cstdint>
 
-// Largest board: grids are always 8 by 8, of which only the top-left
-// NumCas by NumCas square (the active square) is ever drawn, flipped or compared.
-constexpr int kGridSize = 8;
-
-// Cells are indexed [column][row] and hold 0 (blue) or 1 (red).
+// Cells are indexed [column][row] and hold 0 (blue) or 1 (red). Of each
+// kGridSize by kGridSize grid (board/geometry.h) only the top-left NumCas by
+// NumCas square, the active square, is ever drawn, flipped or compared.
 extern int32_t level[kGridSize][kGridSize];  // the target, drawn as the right panel
 extern int32_t juego[kGridSize][kGridSize];  // the play grid, drawn as the left panel
 extern int8_t NumCas;                        // board size, 4 to 8; set by load_map

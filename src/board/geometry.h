@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: MIT
-// geometry.h -- where the play board's cells lie in the picture, for
-// everything that draws them, points at them or reads a press on them.
+// geometry.h -- how large a board can be and where the play board's cells
+// lie in the picture, for everything that draws them, points at them or
+// reads a press on them.
 #pragma once
 
 #include <cstdint>
+
+// Largest board, in cells a side: grids are always 8 by 8, of which only the
+// top-left square of the board's size (the active square) is ever drawn,
+// flipped or compared.
+constexpr int kGridSize = 8;
 
 // Left edge of the play board and the top of both boards, in the picture's
 // pixels.

@@ -3,7 +3,7 @@
 #include "board/patterns.h"
 
 #include "board/board.h"
-#include "game/platform.h"
+#include "board/output.h"
 
 #include <cstdio>
 

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "game/ending.h"
+#include "game/held_pointer.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "game/platform.h"
@@ -15,6 +16,8 @@
 #include "render/pointer.h"
 #include "replay/replay_input.h"
 #include "sound/sound.h"
+
+#include <algorithm>
 
 int32_t playing;
 int32_t counter;
@@ -32,13 +35,12 @@ constexpr int32_t kTitleFrames = 5;
 void show_set_up() {
     clear_bitmap(buffer);
     step_meter_colour(static_cast<uint32_t>(movleft - 1));
-    create_table();
+    create_table(current_view());
 }
 
 void title_frame() {
     counter++;
-    textprintf_centre_ex(buffer, font, 320, 240, makecol(255, 255, 255), makecol(0, 0, 0),
-                         "MOUSE CLICK TO BEGIN");
+    draw_title();
     if (take_start_click(counter > kTitleFrames)) {
         new_level();
         show_set_up();
@@ -107,6 +109,27 @@ void pass_idle_frames(uint32_t frames) {
     }
 }
 
+View current_view() {
+    View view;
+    view.size = NumCas;
+    std::copy(&level[0][0], &level[0][0] + kGridSize * kGridSize, &view.target[0][0]);
+    std::copy(&juego[0][0], &juego[0][0] + kGridSize * kGridSize, &view.play[0][0]);
+    view.moves_left = movleft;
+    view.score = score;
+    view.failed = lives;
+    view.shown_level = shown_level();
+    view.meter = timer;
+    view.finished = judged_finished;
+    view.points = judged_points;
+    view.pointer_x = mx;
+    view.pointer_y = my;
+    const BoardCell pointed = cell_at(mx, my);
+    view.pointed_column = pointed.column;
+    view.pointed_row = pointed.row;
+    view.code = drawn_code();
+    return view;
+}
+
 bool run_frame() {
     next_look();
     if (quit_requested()) {
@@ -119,9 +142,13 @@ bool run_frame() {
     int32_t press_y = 0;
     const bool move = playing == 1 && take_move_click(press_x, press_y);
 
+    // The pointer is held on the board before the picture is gathered: the
+    // highlight frames the cell a press made now would move on.
+    hold_pointer();
+    const View view = current_view();
     clear_bitmap(buffer);
-    create_table();
-    dibujar_cursor();
+    create_table(view);
+    dibujar_cursor(view);
 
     if (playing == 0) {
         title_frame();
@@ -141,10 +168,11 @@ bool run_frame() {
 void show_move(int32_t column, int32_t row) {
     // The flash is drawn over the board as it stood before the move, without
     // the pointer, so the player sees exactly which blocks turned.
+    const View before = current_view();
     clear_bitmap(buffer);
-    create_table();
+    create_table(before);
     vuelta(column, row);
-    draw_flash(column, row);
+    draw_flash(before, current_view());
     present();
     game_rest(kFlashPause);
 }
@@ -153,9 +181,9 @@ void show_verdict() {
     // The boards as the last move left them; the labels keep the old score
     // until the next level is drawn.
     clear_bitmap(buffer);
-    create_table();
+    create_table(current_view());
     judge_level();
-    draw_verdict();
+    draw_verdict(current_view());
     present();
     if (judged_finished) {
         play_finished();
@@ -168,7 +196,7 @@ void show_verdict() {
 void closing_screen() {
     code();
     clear_bitmap(buffer);
-    draw_closing_screen();
+    draw_closing_screen(current_view());
     present();
     // Kept as soon as it shows: a window closed or a machine switched off on
     // this screen still leaves the game in the list of scores.

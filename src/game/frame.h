@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "render/view.h"
 
 #include <cstdint>
 
@@ -18,6 +19,11 @@ extern BoardCell last_move;
 // 4 by 4 boards, nothing scored, no sound loaded, the latch closed. Start-up
 // and every test begin here.
 void reset_game();
+
+// What the picture shows now, gathered from the game's state for the
+// drawing: both boards, the labels, the meter, the latest verdict, the
+// game's pointer as last held and the cell under it, and the latest code.
+View current_view();
 
 // Runs one frame: draws it, handles the click, shows it and pauses. Returns
 // false when the game is over: at once when the player asks to leave, or

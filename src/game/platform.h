@@ -4,6 +4,9 @@
 // waits on (so a test plays a whole game in a moment), and standard output.
 #pragma once
 
+// The output seam, write_output: under the board, which prints through it.
+#include "board/output.h"
+
 // Milliseconds between frames: the game's pace, and how often it looks at Esc.
 constexpr unsigned int kFramePause = 50;
 
@@ -26,8 +29,3 @@ void use_game_speed(unsigned int speed);
 // The game's only way to wait: a rest of its own time, that is the given
 // milliseconds divided by game_speed, asked of the clock.
 void game_rest(unsigned int milliseconds);
-
-// Where what the game prints goes (the number of each pattern it loads).
-// Starts as standard output, written through at once so a console shows it
-// as it happens; a failed write is of no concern to the game.
-extern void (*write_output)(const char *text);

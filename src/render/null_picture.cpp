@@ -2,17 +2,18 @@
 // null_picture.cpp -- the playfield and the pointer for programs that only
 // check games: the same names as playfield.cpp and pointer.cpp, linked in
 // their place (the twinflip_check target), drawing nothing, so a check costs
-// what the rules cost. The pointer is still held on the board as the game
-// holds it.
+// what the rules cost.
 #include "render/playfield.h"
 #include "render/pointer.h"
 
 void reset_playfield() {}
 
-void create_table() {}
+void create_table(const View &) {}
 
 void step_meter_colour(uint32_t) {}
 
-void draw_flash(int32_t, int32_t) {}
+void draw_flash(const View &, const View &) {}
 
-void dibujar_cursor() { hold_pointer(); }
+void show_marks(bool) {}
+
+void dibujar_cursor(const View &) {}

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// pointer.cpp -- the pointer step of a frame: the game's pointer held on the
-// play board, the cell highlight and the pointer glyph.
+// pointer.cpp -- the pointer step of a frame: the cell highlight and the
+// pointer glyph, where the view puts the pointer.
 #include "render/pointer.h"
 
-#include "board/board.h"
+#include "board/geometry.h"
 #include "render/frame_buffer.h"
 
 static void draw_highlight(int32_t column, int32_t row) {
@@ -15,19 +15,15 @@ static void draw_highlight(int32_t column, int32_t row) {
     rect(buffer, left - 1, top - 1, left + 33, top + 33, makecol(0, 255, 0));
 }
 
-static void draw_glyph() {
+static void draw_glyph(int32_t x, int32_t y) {
     // A black disc with a white cross whose middle is left black.
-    circlefill(buffer, mx, my, 5, makecol(0, 0, 0));
-    line(buffer, mx - 3, my, mx + 3, my, makecol(255, 255, 255));
-    line(buffer, mx, my - 3, mx, my + 3, makecol(255, 255, 255));
-    circlefill(buffer, mx, my, 1, makecol(0, 0, 0));
+    circlefill(buffer, x, y, 5, makecol(0, 0, 0));
+    line(buffer, x - 3, y, x + 3, y, makecol(255, 255, 255));
+    line(buffer, x, y - 3, x, y + 3, makecol(255, 255, 255));
+    circlefill(buffer, x, y, 1, makecol(0, 0, 0));
 }
 
-void dibujar_cursor() {
-    hold_pointer();
-    // The cell a press made at this place moves on: the held place lies in
-    // the same cell as the place itself.
-    const BoardCell cell = cell_at(mx, my);
-    draw_highlight(cell.column, cell.row);
-    draw_glyph();
+void dibujar_cursor(const View &view) {
+    draw_highlight(view.pointed_column, view.pointed_row);
+    draw_glyph(view.pointer_x, view.pointer_y);
 }

@@ -2,11 +2,11 @@
 // pointer.h -- the game's own pointer and the highlight of the cell under it.
 #pragma once
 
-#include "game/held_pointer.h"
+#include "render/view.h"
 
-// Reads the pointer and holds the game's copy of it inside the play board
-// (hold_pointer), frames the cell under it (cell_at, board/board.h) and
-// draws the pointer glyph there, over the playfield in the back buffer. A
-// move made later in the frame lands on the same cell: its press's place is
-// this look's pointer.
-void dibujar_cursor();
+// Frames the cell the view's pointer is on and draws the pointer glyph at
+// its place, over the playfield in the back buffer. The frame holds the
+// pointer on the board and finds its cell before it gathers the view; a
+// move made later in the frame lands on the same cell, as its press's place
+// is this look's pointer.
+void dibujar_cursor(const View &view);

@@ -4,6 +4,7 @@
 #include "report/replay_report.h"
 
 #include "game/frame.h"
+#include "report/pace.h"
 #include "text/text.h"
 
 #include <algorithm>
@@ -147,5 +148,11 @@ std::string replay_summary(const Replay &replay, const ReplayCheck &check) {
     table += "seed\t" + std::to_string(replay.seed) + " (" + utc_stamp(replay.seed) + ")\n";
     table += "game_version\t" + replay.game_version + "\n";
     table += "quick_first_moves\t" + std::to_string(quick_first_moves) + "\n";
+    // The solved levels with a move sooner than a person can make it, and
+    // the score had none come sooner.
+    const PersonPace pace = person_pace(check);
+    table += "first_moves_too_soon\t" + std::to_string(pace.first_moves_too_soon) + "\n";
+    table += "later_moves_too_soon\t" + std::to_string(pace.later_moves_too_soon) + "\n";
+    table += "person_pace_score\t" + std::to_string(pace.score) + "\n";
     return table;
 }

@@ -12,9 +12,10 @@ namespace {
 // The columns before the signs' numbers, the numbers', and those after.
 constexpr const char *kLeadingColumns[] = {"line", "entrant",  "verdict",     "reason", "score",  "code",
                                            "seed", "seed_utc", "fingerprint", "group",  "same_as"};
-constexpr const char *kMeasureColumns[] = {"first_move_least",     "first_move_median", "between_moves_least",
-                                           "between_moves_median", "presses",           "centred_presses",
-                                           "moved_presses",        "pointer_jumps",     "thinking_growth"};
+constexpr const char *kMeasureColumns[] = {
+    "first_move_least", "first_move_median",    "between_moves_least",  "between_moves_median",
+    "presses",          "centred_presses",      "moved_presses",        "pointer_jumps",
+    "thinking_growth",  "first_moves_too_soon", "later_moves_too_soon", "person_pace_score"};
 constexpr const char *kTrailingColumns[] = {"signs", "replay"};
 constexpr size_t kMeasures = std::size(kMeasureColumns);
 constexpr size_t kColumns = std::size(kLeadingColumns) + kMeasures + std::size(kTrailingColumns);
@@ -33,7 +34,10 @@ std::vector<std::string> measures_of(const WarningSigns &signs) {
             number_or_dash(signs.presses > 0, static_cast<uint32_t>(signs.centred)),
             number_or_dash(moved, static_cast<uint32_t>(signs.jumped + signs.traveled)),
             number_or_dash(moved, static_cast<uint32_t>(signs.jumped)),
-            signs.thinking_growth > 0 ? hundredths(signs.thinking_growth) : "-"};
+            signs.thinking_growth > 0 ? hundredths(signs.thinking_growth) : "-",
+            number_or_dash(signs.pace.solved > 0, static_cast<uint32_t>(signs.pace.first_moves_too_soon)),
+            number_or_dash(signs.pace.solved > 0, static_cast<uint32_t>(signs.pace.later_moves_too_soon)),
+            number_or_dash(signs.pace.has_score, static_cast<uint32_t>(signs.pace.score))};
 }
 
 // A text on one line of the report: nothing that ends a cell or a row.

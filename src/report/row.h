@@ -23,7 +23,7 @@ struct Row {
     int32_t score = 0;
     uint32_t seed = 0;
     std::string fingerprint;
-    // The signs' numbers, first_move_least to thinking_growth, as the report
+    // The signs' numbers, first_move_least to person_pace_score, as the report
     // writes them: "-" where the game gives none.
     std::vector<std::string> measures;
     std::vector<std::string> signs;  // the warning signs that show, in plain words

@@ -81,6 +81,7 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
     }
 
     signs.thinking_growth = thinking_growth(check);
+    signs.pace = person_pace(check);
 
     // Each move's pointer as the file places it, and how it got there.
     size_t next = 0;
@@ -128,6 +129,21 @@ WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const
                               hundredths(signs.thinking_growth) +
                               " times as long as on the 1-move levels on small ones: the thinking did "
                               "not grow with the level's difficulty");
+    }
+    const PersonPace &pace = signs.pace;
+    const int too_soon = pace.first_moves_too_soon + pace.later_moves_too_soon;
+    if (too_soon >= kEnoughTooSoon) {
+        signs.shown.push_back(share(too_soon, pace.solved) +
+                              " solved levels had a move sooner than a person can see the boards, choose "
+                              "the block and press it: on " +
+                              std::to_string(pace.first_moves_too_soon) + " the first move, on " +
+                              std::to_string(pace.later_moves_too_soon) + " a later one");
+    }
+    if (pace.has_score && check.score > pace.score) {
+        signs.shown.push_back("the score, " + std::to_string(check.score) + ", is above " +
+                              std::to_string(pace.score) +
+                              ", what this game's moves reach when none comes sooner than a person can "
+                              "make it");
     }
     // The moments in the warnings are read by people, not spreadsheets.
     const char *readable = "%Y-%m-%d %H:%M:%S UTC";

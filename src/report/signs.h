@@ -6,6 +6,7 @@
 
 #include "replay/replay.h"
 #include "replay/replay_check.h"
+#include "report/pace.h"
 
 #include <cstdint>
 #include <ctime>
@@ -37,6 +38,7 @@ struct WarningSigns {
     // the median on 1-move levels on boards of 4 or 5; 0 when either has
     // fewer than five levels.
     int thinking_growth = 0;
+    PersonPace pace;  // the game's pace against a person's quickest
     // The signs that show, in plain words: each on one line and without "; ",
     // which parts them in the report's row.
     std::vector<std::string> shown;
@@ -47,5 +49,9 @@ struct WarningSigns {
 // on a small one that needs one; a program pausing the same or at random
 // does not.
 constexpr int kLeastThinkingGrowth = 150;
+
+// Solved levels with a move sooner than a person can make it that show a
+// sign: one or two can be presses made before looking that landed right.
+constexpr int kEnoughTooSoon = 3;
 
 WarningSigns warning_signs(const Replay &replay, const ReplayCheck &check, const CompetitionDates &dates);

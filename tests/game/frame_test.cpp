@@ -4,11 +4,11 @@
 // lands on.
 #include "game/frame.h"
 #include "board/board.h"
+#include "game/held_pointer.h"
 #include "game/input.h"
 #include "game/level.h"
 #include "game/platform.h"
 #include "render/frame_buffer.h"
-#include "render/pointer.h"
 #include "sound/sound.h"
 #include "support/headless.h"
 #include "support/player.h"

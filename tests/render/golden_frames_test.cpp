@@ -24,10 +24,10 @@ TEST_F(GoldenFrame, TitleAsTheGameStarts) {
 }
 
 // Pattern 9 on the 8 by 8 board, two moves from the target, halfway through
-// the game with the meter down to 300: both boards at their widest, the help
-// under the target board, numbers of several digits in the level, failures
-// and score labels, and the pointer over cell (5, 3) with its highlight.
-TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
+// the game with the meter down to 300 (the frame steps it from 301): both
+// boards at their widest, the help under the target board, numbers of
+// several digits in the level, failures and score labels.
+void set_up_eight_by_eight_level_in_play() {
     load_map(9);
     ASSERT_EQ(NumCas, 8);
     vuelta(2, 5);  // a scramble's moves: no flash
@@ -38,12 +38,29 @@ TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
     movleft = 2;
     score = 52340;
     lives = 17;
-    timer = 301;  // the frame steps it to 300
+    timer = 301;
+}
+
+// With the pointer over cell (5, 3) and its highlight.
+TEST_F(GoldenFrame, EightByEightLevelInPlayWithThePointerOnACell) {
+    ASSERT_NO_FATAL_FAILURE(set_up_eight_by_eight_level_in_play());
     move_mouse(180, 120);
 
     ASSERT_TRUE(run_frames(1));
 
     EXPECT_TRUE(matches_golden(test_screen(), "level_8x8_in_play"));
+}
+
+// The same level with the red blocks marked, the pointer in a corner of the
+// red block (0, 3), and its highlight, over the mark.
+TEST_F(GoldenFrame, EightByEightLevelInPlayWithMarks) {
+    ASSERT_NO_FATAL_FAILURE(set_up_eight_by_eight_level_in_play());
+    show_marks(true);
+    move_mouse(14, 110);
+
+    ASSERT_TRUE(run_frames(1));
+
+    EXPECT_TRUE(matches_golden(test_screen(), "level_8x8_in_play_with_marks"));
 }
 
 }  // namespace

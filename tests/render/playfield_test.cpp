@@ -83,7 +83,7 @@ TEST_P(PlayfieldBoards, EveryCellIsFourRingsInABlackFrameAtItsPlace) {
     }
     fill_untouched(buffer);
 
-    create_table();
+    create_table(current_view());
 
     EXPECT_TRUE(board_drawn(10, panel.play_right, juego)) << "play board";
     EXPECT_TRUE(board_drawn(panel.target_left, 632, level)) << "target board";
@@ -104,7 +104,7 @@ class Playfield : public HeadlessGame {
 protected:
     void draw_on_untouched() {
         fill_untouched(buffer);
-        create_table();
+        create_table(current_view());
     }
 };
 

@@ -7,11 +7,28 @@
 #include <string>
 
 #include "board/board.h"
+#include "game/frame.h"
+#include "game/held_pointer.h"
 #include "render/frame_buffer.h"
 #include "render/playfield.h"
 #include "support/headless.h"
 
 namespace {
+
+// The frame's pointer step: the pointer read and held on the board, then
+// its cell framed and the glyph drawn where the view puts them.
+void point() {
+    hold_pointer();
+    dibujar_cursor(current_view());
+}
+
+// The playfield under it, as a frame draws them.
+void draw_playfield_and_pointer() {
+    hold_pointer();
+    const View view = current_view();
+    create_table(view);
+    dibujar_cursor(view);
+}
 
 // The pixels a filled circle of radius 5 around (x, y) covers, as the library draws it.
 class Disc {
@@ -74,7 +91,7 @@ TEST_P(PointerPosition, IsHeldOnTheBoardAndFramesTheCellUnderIt) {
     move_mouse(position.mouse_x, position.mouse_y);
     fill_untouched(buffer);
 
-    dibujar_cursor();
+    point();
 
     EXPECT_EQ(mx, position.held_x);
     EXPECT_EQ(my, position.held_y);
@@ -116,8 +133,7 @@ class Pointer : public HeadlessGame {};
 TEST_F(Pointer, OriginFramesTheFirstCellWithGreenOutsideTheBoard) {
     move_mouse(0, 0);
     clear_bitmap(buffer);
-    create_table();
-    dibujar_cursor();
+    draw_playfield_and_pointer();
     EXPECT_EQ(mx, 10);
     EXPECT_EQ(my, 10);
     // Left and top sides of the green outline, clear of the glyph.
@@ -132,8 +148,7 @@ TEST_F(Pointer, OriginFramesTheFirstCellWithGreenOutsideTheBoard) {
 TEST_F(Pointer, FrameReplacesTheCellsBorderAndOverlapsItsNeighbours) {
     move_mouse(70, 100);  // cell (1, 2): x 42 to 74, y 74 to 106
     clear_bitmap(buffer);
-    create_table();
-    dibujar_cursor();
+    draw_playfield_and_pointer();
     const Rgb blue_outer = kBlueRings[0], blue_second = kBlueRings[1];
     struct Probe {
         int x, y;
@@ -163,14 +178,14 @@ TEST_F(Pointer, FrameReplacesTheCellsBorderAndOverlapsItsNeighbours) {
 TEST_F(Pointer, FollowsABoardThatShrinksToTheNextLevel) {
     NumCas = 8;
     move_mouse(200, 250);
-    dibujar_cursor();
+    point();
     EXPECT_EQ(mx, 200);
     EXPECT_EQ(my, 250);
     EXPECT_EQ(pixel_at(buffer, 170, 234), kYellow);  // top-left corner of cell (5, 7)
 
     NumCas = 4;
     clear_bitmap(buffer);
-    dibujar_cursor();
+    point();
     EXPECT_EQ(mx, 137);
     EXPECT_EQ(my, 137);
     EXPECT_EQ(pixel_at(buffer, 106, 106), kYellow);  // top-left corner of cell (3, 3)
@@ -194,8 +209,7 @@ TEST_F(Pointer, GlyphIsAWhiteCrossOnABlackDiscOverEverything) {
         SCOPED_TRACE(spot.name);
         move_mouse(spot.x, spot.y);
         clear_bitmap(buffer);
-        create_table();
-        dibujar_cursor();
+        draw_playfield_and_pointer();
         const Disc disc(spot.x, spot.y);
         for (int y = spot.y - 6; y <= spot.y + 6; y++) {
             for (int x = spot.x - 6; x <= spot.x + 6; x++) {

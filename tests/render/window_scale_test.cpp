@@ -3,9 +3,9 @@
 // picture, the scale a desktop has room for, every pixel presented as a
 // block, and a pointer at a scale recorded in the picture's own pixels.
 #include "game/frame.h"
+#include "game/held_pointer.h"
 #include "game/input.h"
 #include "render/frame_buffer.h"
-#include "render/pointer.h"
 #include "replay/replay_input.h"
 #include "support/headless.h"
 

@@ -44,7 +44,7 @@ TEST(ReportRow, EveryRowOfTheKeptReportReadsBackToTheSameLine) {
     EXPECT_EQ(row.verdict, Verdict::kKept);
     EXPECT_EQ(row.score, 285152);
     EXPECT_EQ(row.seed, 1765733310u);
-    EXPECT_EQ(row.signs.size(), 3u);  // as the ranking counts them
+    EXPECT_EQ(row.signs.size(), 5u);  // as the ranking counts them
 }
 
 // A row holding what a spreadsheet or a line end would trip on comes back as

@@ -7,6 +7,7 @@
 #include "game/input.h"
 #include "game/platform.h"
 #include "render/frame_buffer.h"
+#include "render/playfield.h"
 #include "sound/sound.h"
 
 #include <map>
@@ -126,6 +127,7 @@ void HeadlessGame::SetUp() {
     // Settings the game takes from its command line, at their defaults.
     reset_window_scale();
     reset_game_speed();
+    show_marks(false);
     drawing_into_one_pixel = false;
     buffer = picture_buffer;
     start_afresh();

@@ -63,7 +63,8 @@ class HeadlessGame : public ::testing::Test {
 protected:
     // Puts the seams in place (the memory screen, the counting clock, the
     // recording sound calls, the kept output) and the settings at their
-    // defaults, then starts afresh.
+    // defaults (the window's scale, the game's speed, no marks on the
+    // blocks), then starts afresh.
     void SetUp() override;
     void TearDown() override;
 
