@@ -75,6 +75,13 @@ export function pauseReplay(pause) {
   }
 }
 
+// Red blocks marked in the picture, or not, from its next frame on.
+export function showMarks(shown) {
+  if (game.running) {
+    window.Module._page_show_marks(shown ? 1 : 0);
+  }
+}
+
 export function setSpeed(speed) {
   if (game.running) {
     window.Module._page_set_speed(Number(speed) || 1);

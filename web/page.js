@@ -4,6 +4,7 @@
 // "Games" panel (games.js), the page's own text (panels.js), the input
 // (input.js), replays (replays.js), what the game calls on (callbacks.js),
 // the watchers' hook (hook.js), the layers Esc and Back close (layers.js),
+// the option that marks the red blocks (marks.js),
 // and the competitions when the page's server has them (competition.js);
 // then the game's own module, twinflip.js, loaded once all of them are in place.
 import { callbacks } from './callbacks.js';
@@ -12,6 +13,7 @@ import { game, gameStarted } from './game.js';
 import { showGames } from './games.js';
 import { hook } from './hook.js';
 import './input.js';
+import { handMarks } from './marks.js';
 import { showStorageNote } from './panels.js';
 import { offerSpeeds } from './replays.js';
 import { storage } from './storage.js';
@@ -44,6 +46,7 @@ window.Module = {
   },
   onRuntimeInitialized: () => {
     gameStarted();
+    handMarks();
     sizePicture(game.figures.width, game.figures.height);
     offerSpeeds();
   },

@@ -18,6 +18,7 @@
 #include "keeping/history.h"
 #include "keeping/scores_report.h"
 #include "render/frame_buffer.h"
+#include "render/playfield.h"
 #include "replay/replay.h"
 #include "replay/replay_input.h"
 #include "replay/replay_names.h"
@@ -559,6 +560,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_pause_replay(int pause) {
     handed_state = page_state();
     hand_state(handed_state.c_str());
 }
+
+// Red blocks marked (1), so the two colours differ without colour, or not
+// (0), from the next picture on; the page remembers the player's choice.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_show_marks(int shown) { show_marks(shown != 0); }
 
 // The speed (1 to 16) of a replay being shown, changed at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_set_speed(int speed) {

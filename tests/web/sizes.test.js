@@ -74,6 +74,11 @@ async function pressAt(page, size, x, y) {
     }
 }
 const middle = (where) => [(where.left + where.right) / 2, (where.top + where.bottom) / 2];
+// Esc goes to the tab in front: two tabs play at once here.
+async function pressEscape(page) {
+    await page.bringToFront();
+    await page.keyboard.press('Escape');
+}
 
 // The game's state in the page's own text: each value there, readable, on
 // the screen and clear of the picture.
@@ -152,7 +157,7 @@ describe('six screens', { concurrency: 2 }, () => {
             // game plays on, no move made.
             await historySettled(page, 1);
             await openGames(page, size);
-            await page.keyboard.press('Escape');
+            await pressEscape(page);
             assert.equal(await gamesOpen(page), false, 'Esc closes the Games panel');
             await openGames(page, size);
             const picture = await box(page, '#picture');
@@ -183,7 +188,7 @@ describe('six screens', { concurrency: 2 }, () => {
             fs.writeFileSync(file, leftWithEsc);
             await (await page.$('#load-replay')).uploadFile(file);
             await page.waitForSelector('#ask:not([hidden])', { timeout: 5000 });
-            await page.keyboard.press('Escape');
+            await pressEscape(page);
             await page.waitForSelector('#ask', { hidden: true, timeout: 5000 });
             now = await h.state(page);
             assert.ok(now.playing && !now.over && !now.watching, 'the game plays on after Esc on the question');
@@ -197,7 +202,7 @@ describe('six screens', { concurrency: 2 }, () => {
             // The last frame stays on the canvas, still: every screen pixel
             // of it one of the picture's, unblended.
             await h.assertShownCrisply(page, await h.canvasPixels(page), `${size.name}-ended`);
-            await page.keyboard.press('Escape');
+            await pressEscape(page);
             await page.waitForSelector('#ended', { hidden: true, timeout: 5000 });
 
             // The kept game, listed with its date, score, level and failures.
@@ -210,7 +215,7 @@ describe('six screens', { concurrency: 2 }, () => {
             assert.deepEqual(row.cells.slice(1, 4), [`score ${over.score}`, 'level 0', '0 failed']);
             assert.match(row.labels[0], /^Download the replay of the game begun /);
             assert.match(row.labels[1], /^Watch the game begun /);
-            await page.keyboard.press('Escape');
+            await pressEscape(page);
             assert.equal(await gamesOpen(page), false);
 
             // A replay shown: paused by a tap on the picture or Space, the
@@ -220,6 +225,7 @@ describe('six screens', { concurrency: 2 }, () => {
             if (size.touch) {
                 await h.tapAt(page, 320, 400);
             } else {
+                await page.bringToFront();
                 await page.focus('#picture');
                 await page.keyboard.press(' ');
             }
@@ -240,4 +246,35 @@ describe('six screens', { concurrency: 2 }, () => {
             await page.close();
         });
     }
+});
+
+// The marks: off unless asked, so the picture stays the game's; turned on,
+// the red blocks of both boards carry them from the next frame; turned off,
+// the boards are the game's again; the page remembers the choice.
+test('the marks drawn only when asked, and remembered', async () => {
+    const page = await files.session.open({ width: 1440, height: 900 });
+    const named = await page.accessibility.snapshot({ root: await page.$('#marks'), interestingOnly: false });
+    assert.match(named.name, /red blocks/);
+    assert.equal(await page.$eval('#marks', (box) => box.checked), false, 'off at first');
+    await player.startGame(page, 'click');
+    const { size } = await player.boardsShown(page, 0);
+    // Both boards, without the meter between them, whose colour shimmers.
+    const boards = [{ x0: 10, y0: 10, x1: 11 + 32 * size, y1: 11 + 32 * size },
+        { x0: 632 - 32 * size, y0: 10, x1: 633, y1: 11 + 32 * size }];
+    const boardDifferences = (a, b) => boards.reduce((count, region) => count + h.differences(a, b, region).length, 0);
+    const plain = await h.canvasPixels(page);
+    await page.click('#marks');
+    await h.waitFrames(page, 3);
+    const marked = await h.canvasPixels(page);
+    assert.ok(boardDifferences(marked, plain) > 0, 'the marks drawn once asked for');
+    await page.click('#marks');
+    await h.waitFrames(page, 3);
+    assert.equal(boardDifferences(await h.canvasPixels(page), plain), 0, 'no marks once turned off');
+    await page.click('#marks');
+    await page.reload({ waitUntil: 'load' });
+    await h.waitForGame(page);
+    assert.equal(await page.$eval('#marks', (box) => box.checked), true, 'remembered by the page');
+    await page.click('#marks');
+    assert.deepEqual(page.errors, []);
+    await page.close();
 });
