@@ -12,6 +12,18 @@ import sys
 
 
 class PageHandler(http.server.SimpleHTTPRequestHandler):
+    # A first visit sends every header of every file: no more of them than
+    # a browser needs.
+    server_version = 'serve_page'
+    sys_version = ''
+
+    def send_error(self, code, message=None, explain=None):
+        # What the page asks for that is not there (the competitions' list
+        # of a competition's server) gets its status alone, not a page.
+        self.send_response(code, message)
+        self.send_header('Content-Length', '0')
+        self.end_headers()
+
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path) and self.path.split('?')[0].endswith('/'):

@@ -18,9 +18,9 @@ twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpn
 # The competition's server: HTTP, SQLite, PostgreSQL's client, the JSON
 # library, libsodium (the organiser's password) and ICU (entrants' names:
 # Unicode's normal form and lookalike skeletons), and emscripten for the
-# page it serves.
+# page it serves, with esbuild and zopfli, which make its files small.
 twinflip_server_libraries="libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev libicu-dev"
-twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn python3"
+twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn esbuild zopfli python3"
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
 # the binaries it computes dependencies for.
 twinflip_package="$twinflip_play $twinflip_server_libraries dpkg-dev file"
@@ -29,10 +29,12 @@ twinflip_package="$twinflip_play $twinflip_server_libraries dpkg-dev file"
 # the metadata and the icons, the package checker, the manual reader, PostgreSQL
 # (the server's tests start a cluster of their own), and the
 # formatter every source file must follow; and for the page, Debian's
-# emscripten with the parser its optimiser runs under node, and Chromium,
-# which the browser tests drive from node through npm packages.
+# emscripten with the parser its optimiser runs under node, esbuild and
+# zopfli, which make the page's files small, and Chromium, which the browser
+# tests drive from node through npm packages.
 twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
-  appstream libpng-tools lintian man-db clang-format git emscripten node-acorn chromium nodejs postgresql"
+  appstream libpng-tools lintian man-db clang-format git emscripten node-acorn esbuild zopfli chromium nodejs
+  postgresql"
 # Debian's npm comes apart from its node; a node of another origin may bring
 # its own npm, which Debian's would conflict with.
 if ! command -v npm >/dev/null 2>&1; then

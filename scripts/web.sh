@@ -23,9 +23,9 @@ case "${1:-}" in
         ;;
 esac
 
-# The game's build needs, Debian's emscripten, and the parser its optimiser
-# runs under node.
-TWINFLIP_EXTRA_PACKAGES="emscripten node-acorn python3" sh "$root/scripts/setup.sh" play
+# The game's build needs, Debian's emscripten, the parser its optimiser
+# runs under node, and esbuild and zopfli, which make the page's files small.
+TWINFLIP_EXTRA_PACKAGES="emscripten node-acorn esbuild zopfli python3" sh "$root/scripts/setup.sh" play
 
 # The font table is read from the desktop's library by a native tool, and
 # the page's icons are made from the game's own by another. A desktop build

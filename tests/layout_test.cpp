@@ -158,4 +158,63 @@ TEST(Layout, TheSearchFindsACircleAndOnlyACircle) {
     EXPECT_EQ(as_text(find_circle(looped)), "a -> b -> c -> a");
 }
 
+// The page's own platform (src/web/) calls one way too: a unit that calls a
+// function another unit defines uses that unit, whichever header declared
+// the function. Its units' includes alone would not show a circle of calls
+// through a header that only declares (the page's input handing presses to
+// the held presses, which handed them back through the entry point).
+std::string without_comments(const std::string &text) {
+    static const std::regex comments(R"(//[^\n]*|/\*[\s\S]*?\*/)");
+    return std::regex_replace(text, comments, " ");
+}
+
+std::string file_text(const fs::path &file) {
+    std::ifstream in(file);
+    std::string text;
+    for (std::string line; std::getline(in, line);) text += line + "\n";
+    return text;
+}
+
+TEST(Layout, ThePagesUnitsCallOneAnotherOneWay) {
+    const fs::path folder = kProject / "src" / "web";
+    Graph graph;
+    add_uses(graph, folder);
+    // The functions each source defines outside an unnamed namespace: a
+    // name and its parameters at the start of a line, then a body.
+    static const std::regex definition(
+        R"((?:^|\n)(?:extern "C" )?(?:EMSCRIPTEN_KEEPALIVE )?[A-Za-z_][\w:<>,\s\*&]*?\b([A-Za-z_]\w*)\s*\([^;{}]*\)\s*(?:const\s*)?\{)");
+    std::map<std::string, std::set<std::string>> defined_by;
+    std::map<std::string, std::string> texts;
+    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+        // Calls are made in the sources; a header only declares.
+        if (!entry.is_regular_file() || entry.path().extension() != ".cpp") continue;
+        const std::string text = file_text(entry.path());
+        texts[unit_of(entry.path())] = without_comments(text);
+        // What an unnamed namespace holds is the file's own.
+        static const std::regex unnamed(R"(\nnamespace \{[\s\S]*?\n\}  // namespace)");
+        const std::string shared = without_comments(std::regex_replace(text, unnamed, "\n"));
+        for (std::sregex_iterator found(shared.begin(), shared.end(), definition), end; found != end;
+             ++found) {
+            const std::string name = (*found)[1].str();
+            if (name != "main" && name != "if" && name != "for" && name != "while" && name != "switch") {
+                defined_by[name].insert(unit_of(entry.path()));
+            }
+        }
+    }
+    for (const auto &[unit, text] : texts) {
+        for (const auto &[name, owners] : defined_by) {
+            // A name two units define (overloads, the library's and the
+            // picture's) says nothing of which one a call reaches.
+            const std::string &owner = *owners.begin();
+            if (owners.size() == 1 && owner != unit &&
+                std::regex_search(text, std::regex("\\b" + name + "\\s*\\("))) {
+                graph[unit].insert(owner);
+            }
+        }
+    }
+    EXPECT_EQ(as_text(find_circle(graph)), "");
+    // The rule sees the calls it is about: the page's main hands presses on.
+    EXPECT_TRUE(graph["src/web/page_main"].count("src/web/held_presses") == 1);
+}
+
 }  // namespace

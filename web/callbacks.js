@@ -2,15 +2,19 @@
 // callbacks.js -- `window.twinflipPage`, what the game's code calls on in
 // the page: a frame presented, a rest begun and ended, a sound played or
 // stopped, a line printed, its state handed over, the storage opened and
-// saved, the closing screen's code shown, a game begun and ended.
+// saved, the closing screen's code shown, a game begun and ended; the first
+// frame ends the page's "Loading".
 import { present } from './canvas.js';
 import { replayText } from './game.js';
 import { hook } from './hook.js';
+import { followGame } from './input.js';
+import { workOffline } from './offline.js';
 import { mirror, showCode, showEnded, showMessage } from './panels.js';
 import { play, silence, stop } from './sound.js';
-import { storage } from './storage.js';
+import { rememberOutcome, storage } from './storage.js';
 
 const download = document.getElementById('download-replay');
+const loading = document.getElementById('loading');
 let wokeAt = null;  // when the game's latest rest ended
 
 export const callbacks = {
@@ -20,6 +24,11 @@ export const callbacks = {
     if (!hook.ready) {
       hook.ready = true;
       hook.firstFrameAt = performance.now();
+      loading.remove();
+      // Once the title shows, the service worker keeps the page's files:
+      // the browser has them all by then, so it takes them from its own
+      // cache instead of asking the network again.
+      workOffline();
     }
   },
   restBegins() {
@@ -57,7 +66,10 @@ export const callbacks = {
     showMessage(text);
   },
   state(json) {
-    mirror(JSON.parse(json));
+    const state = JSON.parse(json);
+    mirror(state);
+    followGame(state);
+    rememberOutcome(state);
   },
   openStorage(folder) {
     storage.open(folder);
@@ -85,5 +97,6 @@ export const callbacks = {
     download.href = URL.createObjectURL(new Blob([replayText()], { type: 'text/plain' }));
     download.download = name;
     showEnded(hook.state());
+    window.dispatchEvent(new CustomEvent('twinflip-over'));
   },
 };

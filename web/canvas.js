@@ -1,23 +1,25 @@
 // SPDX-License-Identifier: MIT
-// canvas.js -- the game's picture on the canvas: scaled by whole steps to
-// fit the stage, and each frame the game presents copied in whole.
+// canvas.js -- the game's picture on the canvas: as large as the stage
+// allows, each pixel of the screen showing one pixel of the picture (the
+// browser's nearest-neighbour scaling, to a size of whole device pixels), and
+// each frame the game presents copied in whole.
 
 export const canvas = document.getElementById('picture');
 const context = canvas.getContext('2d', { alpha: false });
 const stage = document.getElementById('stage');
 let image = null;
 
-// The largest whole scale that fits the stage; on a stage smaller than the
-// picture, the picture fits it, still without smoothing.
+// The picture as large as fits the stage, never smoothed; its size in CSS
+// pixels a whole number of the screen's own, so that no pixel of it is
+// shared between two of the picture's.
 function fit() {
-  const width = stage.clientWidth;
-  const height = stage.clientHeight;
-  let scale = Math.floor(Math.min(width / canvas.width, height / canvas.height));
-  if (scale < 1) {
-    scale = Math.min(width / canvas.width, height / canvas.height);
+  const ratio = window.devicePixelRatio || 1;
+  const scale = Math.min(stage.clientWidth / canvas.width, stage.clientHeight / canvas.height);
+  if (!(scale > 0)) {
+    return;
   }
-  canvas.style.width = canvas.width * scale + 'px';
-  canvas.style.height = canvas.height * scale + 'px';
+  canvas.style.width = Math.floor(canvas.width * scale * ratio) / ratio + 'px';
+  canvas.style.height = Math.floor(canvas.height * scale * ratio) / ratio + 'px';
 }
 window.addEventListener('resize', fit);
 new ResizeObserver(fit).observe(stage);

@@ -68,6 +68,20 @@ export function newGame() {
   }
 }
 
+// A replay being shown paused, or going on again.
+export function pauseReplay(pause) {
+  if (game.running) {
+    window.Module._page_pause_replay(pause ? 1 : 0);
+  }
+}
+
+// Red blocks marked in the picture, or not, from its next frame on.
+export function showMarks(shown) {
+  if (game.running) {
+    window.Module._page_show_marks(shown ? 1 : 0);
+  }
+}
+
 export function setSpeed(speed) {
   if (game.running) {
     window.Module._page_set_speed(Number(speed) || 1);

@@ -1,15 +1,28 @@
 // SPDX-License-Identifier: MIT
 // games.js -- the "Games" panel: the ten best finished games and the latest,
 // as `twinflip --scores` lists them, and every kept game, newest first, in
-// the desktop's order; each to download or watch. The game hands the page
-// both lists as data.
+// the desktop's order, with its date, score, level reached and failures as
+// far as the page saw it played; each to download or watch. The game hands
+// the page both lists as data.
 import { game, keptGames } from './game.js';
+import { panelLayer } from './layers.js';
 import { askThenWatch } from './replays.js';
-import { keptReplay } from './storage.js';
+import { forgetOutcomesBut, keptReplay, outcomes, storage } from './storage.js';
 
 const history = document.getElementById('history');
 const scoresTable = document.getElementById('scores');
 const keptList = document.getElementById('kept');
+
+// When a kept game began, from its replay's name (the time in UTC), in the
+// player's own time; the name itself for one that says no time.
+function began(name) {
+  const found = /^(\d{4}-\d\d-\d\d)T(\d\d)-(\d\d)-(\d\d)Z/.exec(name);
+  if (found === null) {
+    return name.replace(/\.replay$/, '');
+  }
+  const when = new Date(`${found[1]}T${found[2]}:${found[3]}:${found[4]}Z`);
+  return when.toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
+}
 
 function replayActions(name, kept) {
   const cell = document.createElement('td');
@@ -19,6 +32,7 @@ function replayActions(name, kept) {
   }
   const link = document.createElement('a');
   link.textContent = 'download';
+  link.setAttribute('aria-label', `Download the replay of the game begun ${began(name)}`);
   link.className = 'download';
   link.download = name;
   link.href = '#';
@@ -35,6 +49,7 @@ function replayActions(name, kept) {
   const watch = document.createElement('button');
   watch.type = 'button';
   watch.textContent = 'watch';
+  watch.setAttribute('aria-label', `Watch the game begun ${began(name)}`);
   watch.className = 'watch';
   watch.dataset.replay = name;
   watch.addEventListener('click', () => {
@@ -83,17 +98,25 @@ export function showGames() {
     heading('The latest:');
     scoresRow(games.latest, 'latest');
   }
+  if (storage.opened && !storage.refused && !storage.readOnly) {
+    forgetOutcomesBut(games.kept);
+  }
+  const reached = outcomes();
   keptList.replaceChildren();
   for (const name of [...games.kept].reverse()) {
     const tr = keptList.insertRow();
-    tr.insertCell().textContent = name.replace(/\.replay$/, '');
+    tr.insertCell().textContent = began(name);
+    const outcome = reached[name];
+    const said = outcome === undefined ? ['', '', '']
+      : [`score ${outcome.score}`, outcome.finished ? 'finished' : `level ${outcome.level}`,
+        `${outcome.failed} failed`];
+    for (const text of said) {
+      tr.insertCell().textContent = text;
+    }
     tr.append(replayActions(name, true));
   }
 }
 history.addEventListener('toggle', showGames);
 
-// The games kept close from their own panel, which may cover the bar.
-document.getElementById('history-close').addEventListener('click', () => {
-  history.open = false;
-  history.querySelector('summary').focus();
-});
+// Closed by its Close, Esc, Back or a tap outside it.
+panelLayer(history, 'games');

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 // input.js -- the player's pointer, Esc and the page's buttons passed to the
 // game as the library would pass them: the pointer in the picture's pixels
-// with the library's flags for what changed, Esc down and up, Leave as a tap
-// of Esc, Enter or Space on the title as a click at its centre.
+// with the library's flags for what changed, Esc down and up (once nothing
+// the page opened is left to close), Leave and Back as a tap of Esc, Enter
+// or Space on the title as a click at its centre; a replay shown paused and
+// resumed by its button, Space or a tap on the picture.
 import { canvas, picturePoint } from './canvas.js';
-import { escape, game, gameState, newGame, onBoard, pointer } from './game.js';
+import { escape, game, gameState, newGame, onBoard, pauseReplay, pointer } from './game.js';
+import { closeLatest, layer } from './layers.js';
 import { shown } from './panels.js';
-import { wake } from './sound.js';
+import { pauseSound, wake } from './sound.js';
 
 const leave = document.getElementById('leave');
 
@@ -64,10 +67,31 @@ function touchOffBoard(event) {
   return !onBoard(x, y);
 }
 
+// A replay shown: paused and resumed; the game's own pointer is not its.
+const pauseButton = document.getElementById('pause');
+function watchingLive() {
+  const state = shown.state;
+  return state !== null && state.watching && !state.over;
+}
+function togglePause() {
+  const pause = !shown.state.paused;
+  pauseReplay(pause);
+  pauseSound(pause);
+}
+pauseButton.addEventListener('click', () => {
+  if (watchingLive()) {
+    togglePause();
+  }
+});
+
 canvas.addEventListener('pointerdown', (event) => {
   event.preventDefault();
   wake();
   noteTouch(event);
+  if (watchingLive()) {
+    togglePause();
+    return;
+  }
   canvas.setPointerCapture(event.pointerId);
   hoverOnly = touchOffBoard(event);
   passPointer(event);
@@ -90,21 +114,48 @@ for (const type of ['touchstart', 'touchmove', 'touchend', 'dblclick', 'selectst
   canvas.addEventListener(type, (event) => event.preventDefault(), { passive: false });
 }
 
+// Esc closes what the page has open first, the latest first; only with
+// nothing open does it reach the game. Its key coming up goes to the game
+// only when its going down did.
+let escapeDown = false;
 window.addEventListener('keydown', (event) => {
   wake();
-  if (event.key === 'Escape' && game.running) {
+  if (event.key === 'Escape') {
     event.preventDefault();
-    if (!event.repeat) {
+    if (event.repeat) {
+      return;
+    }
+    if (closeLatest()) {
+      return;
+    }
+    if (game.running) {
+      escapeDown = true;
       escape(true);
     }
+  } else if (event.key === ' ' && watchingLive() &&
+             !event.target.closest('button, a, select, input, summary, label, textarea')) {
+    event.preventDefault();
+    togglePause();
   }
 });
 window.addEventListener('keyup', (event) => {
-  if (event.key === 'Escape' && game.running) {
+  if (event.key === 'Escape' && escapeDown) {
     event.preventDefault();
+    escapeDown = false;
     escape(false);
   }
 });
+
+// A game or replay going on is a layer of its own: Back ends it, as Esc
+// does, rather than leaving the page.
+const playing = layer('game', { hide: () => { escape(true); escape(false); }, esc: false });
+export function followGame(state) {
+  if ((state.playing || state.watching) && !state.over) {
+    playing.shown();
+  } else {
+    playing.hidden();
+  }
+}
 
 // A tap of Esc.
 leave.addEventListener('click', () => {
@@ -125,6 +176,7 @@ canvas.addEventListener('keydown', (event) => {
   }
   event.preventDefault();
   const state = gameState();
+  // A replay's Space is the page's own, above.
   if (state.playing || state.over || state.watching) {
     return;
   }

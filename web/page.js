@@ -3,18 +3,21 @@
 // picture (canvas.js), the sound (sound.js), the storage (storage.js), the
 // "Games" panel (games.js), the page's own text (panels.js), the input
 // (input.js), replays (replays.js), what the game calls on (callbacks.js),
-// the watchers' hook (hook.js) and the service worker (offline.js); then the
-// game's own module, twinflip.js, loaded once all of them are in place.
+// the watchers' hook (hook.js), the layers Esc and Back close (layers.js),
+// the option that marks the red blocks (marks.js),
+// and the competitions when the page's server has them (competition.js);
+// then the game's own module, twinflip.js, loaded once all of them are in place.
 import { callbacks } from './callbacks.js';
 import { sizePicture, canvas } from './canvas.js';
 import { game, gameStarted } from './game.js';
 import { showGames } from './games.js';
 import { hook } from './hook.js';
 import './input.js';
+import { handMarks } from './marks.js';
 import { showStorageNote } from './panels.js';
 import { offerSpeeds } from './replays.js';
 import { storage } from './storage.js';
-import { workOffline } from './offline.js';
+import './competition.js';
 
 window.twinflip = hook;
 window.twinflipPage = callbacks;
@@ -30,8 +33,6 @@ setInterval(() => {
 }, 3000);
 window.addEventListener('pagehide', () => storage.save());
 
-workOffline();
-
 window.Module = {
   canvas,
   print: (text) => console.log(text),
@@ -45,6 +46,7 @@ window.Module = {
   },
   onRuntimeInitialized: () => {
     gameStarted();
+    handMarks();
     sizePicture(game.figures.width, game.figures.height);
     offerSpeeds();
   },

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // panels.js -- the page's own text and panels: the game's state as the game
 // hands it (level, moves left, score, failures, the latest verdict, the
-// code), readable where the picture is small; Leave offered only while a
-// game or a replay goes on; what leaving did, with the new game; the
-// closing screen's code to copy; the page's lines of messages.
+// code), readable at every size and told to screen readers; what to do
+// next, in the page's words (a tap on a touch screen, a click with a
+// mouse); Leave offered only while a game or a replay goes on, Pause while
+// a replay does; what leaving did, with the new game; the closing screen's
+// code to copy; the page's lines of messages.
 import { canvas } from './canvas.js';
+import { layer } from './layers.js';
 import { storage } from './storage.js';
 
 const leave = document.getElementById('leave');
@@ -21,6 +24,8 @@ const showEndedButton = document.getElementById('show-ended');
 const codeBox = document.getElementById('code');
 const codeText = document.getElementById('code-text');
 const copyCode = document.getElementById('copy-code');
+const hint = document.getElementById('hint');
+const pause = document.getElementById('pause');
 const status = {
   level: document.getElementById('status-level'),
   moves: document.getElementById('status-moves'),
@@ -51,8 +56,36 @@ for (const box of [messageBox, storageBox]) {
   });
 }
 
+const touch = () => document.documentElement.classList.contains('touch');
+const plural = (count, one, many) => `${count} ${count === 1 ? one : many}`;
+
+// What the player can do now, in the page's own words: the picture's say
+// the mouse's, whatever the screen.
+function hintFor(state) {
+  if (state.over) {
+    return '';
+  }
+  if (state.watching) {
+    return state.paused ? 'The replay is paused: Pause, Space or a tap on the picture goes on.'
+      : touch() ? 'Tap the picture to pause the replay; Leave stops it.'
+        : 'Space or a click on the picture pauses the replay; Esc or Leave stops it.';
+  }
+  if (!state.playing) {
+    return touch() ? 'Tap the board to begin.' : 'Click the board, or press Enter, to begin.';
+  }
+  if (state.closing) {
+    return touch() ? 'The game is over: Leave ends it.' : 'The game is over: Esc or Leave ends it.';
+  }
+  return touch() ? 'Tap a block of the left board to flip it and its neighbours; Leave ends the game.'
+    : 'Click a block of the left board to flip it and its neighbours; Esc or Leave ends the game.';
+}
+
 export function mirror(state) {
   shown.state = state;
+  hint.textContent = hintFor(state);
+  pause.hidden = !(state.watching && !state.over);
+  pause.textContent = state.paused ? 'Resume' : 'Pause';
+  pause.setAttribute('aria-pressed', state.paused ? 'true' : 'false');
   const live = !state.over;
   // Once the game has ended, Leave's place stays empty, so that a second
   // tap there meets nothing.
@@ -73,7 +106,7 @@ export function mirror(state) {
   status.codeRow.hidden = state.code === '';
   canvas.setAttribute('aria-label', !state.playing && live && !state.watching
     ? 'twinflip, the game\'s picture: press Enter or Space to begin'
-    : `twinflip, the game's picture: level ${state.level}, ${state.movesLeft} moves left, ` +
+    : `twinflip, the game's picture: level ${state.level}, ${plural(state.movesLeft, 'move', 'moves')} left, ` +
       `score ${state.score}, ${state.failed} failed`);
 }
 
@@ -82,6 +115,7 @@ export function mirror(state) {
 export function showEnded(state) {
   if (state === null) {
     ended.hidden = true;
+    endedLayer.hidden();
     showEndedButton.hidden = true;
     return;
   }
@@ -107,6 +141,7 @@ export function showEnded(state) {
   }
   endedText.textContent = text;
   ended.hidden = false;
+  endedLayer.shown();
   showEndedButton.hidden = true;
   // Leave had the keyboard: the new game takes it.
   if ([leave, canvas, document.body].includes(document.activeElement)) {
@@ -114,13 +149,22 @@ export function showEnded(state) {
   }
 }
 
+// The ended panel closes by its Close, Esc or Back, and opens again from the bar.
+const endedLayer = layer('ended', {
+  hide: () => {
+    ended.hidden = true;
+    showEndedButton.hidden = false;
+  },
+});
 document.getElementById('ended-close').addEventListener('click', () => {
   ended.hidden = true;
+  endedLayer.hidden();
   showEndedButton.hidden = false;
   showEndedButton.focus();
 });
 showEndedButton.addEventListener('click', () => {
   ended.hidden = false;
+  endedLayer.shown();
   showEndedButton.hidden = true;
   newGame.focus();
 });

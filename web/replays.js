@@ -4,12 +4,21 @@
 // played asks first, since watching it ends the game.
 import { canvas } from './canvas.js';
 import { game, gameState, setSpeed, watchBytes } from './game.js';
+import { layer } from './layers.js';
 
 const loadReplay = document.getElementById('load-replay');
 const speed = document.getElementById('speed');
 const ask = document.getElementById('ask');
 const askText = document.getElementById('ask-text');
 let waitingReplay = null;
+
+// The question closed by Esc or Back is the game kept on.
+const asking = layer('ask', {
+  hide: () => {
+    ask.hidden = true;
+    waitingReplay = null;
+  },
+});
 
 // The speeds a replay is shown at, once the game has said its fastest.
 export function offerSpeeds() {
@@ -29,11 +38,13 @@ export function askThenWatch(bytes, name) {
   waitingReplay = { bytes, name };
   askText.textContent = `Watching ${name} ends the game you are playing, at level ${state.level}.`;
   ask.hidden = false;
+  asking.shown();
   document.getElementById('ask-keep').focus();
 }
 
 document.getElementById('ask-watch').addEventListener('click', () => {
   ask.hidden = true;
+  asking.hidden();
   const asked = waitingReplay;
   waitingReplay = null;
   if (asked !== null) {
@@ -42,6 +53,7 @@ document.getElementById('ask-watch').addEventListener('click', () => {
 });
 document.getElementById('ask-keep').addEventListener('click', () => {
   ask.hidden = true;
+  asking.hidden();
   waitingReplay = null;
   canvas.focus();
 });

@@ -24,6 +24,17 @@ function context() {
   }
   return audio;
 }
+// Every voice held still while a replay is paused, and going on after.
+export function pauseSound(pause) {
+  if (audio) {
+    if (pause) {
+      audio.suspend();
+    } else {
+      audio.resume();
+    }
+  }
+}
+
 const buffers = new Map();  // the game's number of a sound -> its AudioBuffer
 const voices = new Map();   // the game's number of a sound -> its voices playing
 

@@ -4,6 +4,11 @@
 // has written to it: a game's start and end, its closing screen, and every
 // few seconds while it plays (the game flushes its replay at each level's end).
 
+// The lock that lets one page at a time keep the games: true when this page
+// has it, false when another does, null without locks. index.html asks for
+// it as the page arrives (and starts IndexedDB), beside the game's download.
+const lockHeld = window.twinflipEarly ? window.twinflipEarly.lock : Promise.resolve(null);
+
 export const storage = {
   folder: null,
   opened: false,
@@ -48,20 +53,13 @@ export const storage = {
     // at a time keeps the games: the first open, for as long as it is.
     // Another shows what was kept when it opened and keeps its own games
     // for its visit only.
-    if (!navigator.locks) {
-      read();
-      return;
-    }
-    navigator.locks.request('twinflip-games', { ifAvailable: true }, (lock) => {
-      if (lock === null) {
+    lockHeld.then((held) => {
+      if (held === false) {
         this.readOnly = true;
         this.note('twinflip is open in another tab, which keeps the games: this one\'s last until it is closed.');
-        read();
-        return null;
       }
       read();
-      return new Promise(() => {});
-    }).catch(() => read());
+    });
   },
   save() {
     if (this.refused || this.readOnly || !this.opened) {
@@ -107,5 +105,61 @@ export function keptReplay(name) {
     return FS.readFile(storage.folder + '/twinflip/games/' + name);
   } catch (error) {
     return null;
+  }
+}
+
+// What each kept game reached (its score, level and failures), as the page
+// last saw it played: the replay alone does not say, and the scores list
+// only for finished games. Kept in the browser's local storage by the
+// replay's name; a browser that keeps nothing lists the games without it.
+const kOutcomes = 'twinflip-outcomes';
+let outcomesSeen = null;
+
+export function outcomes() {
+  if (outcomesSeen === null) {
+    try {
+      outcomesSeen = JSON.parse(localStorage.getItem(kOutcomes) || '{}') || {};
+    } catch (error) {
+      outcomesSeen = {};
+    }
+  }
+  return outcomesSeen;
+}
+
+function saveOutcomes() {
+  try {
+    localStorage.setItem(kOutcomes, JSON.stringify(outcomesSeen));
+  } catch (error) {
+    // Kept for this visit only.
+  }
+}
+
+export function rememberOutcome(state) {
+  if (state.watching || !state.playing || state.kept === '') {
+    return;
+  }
+  const known = outcomes();
+  const now = { score: state.score, level: state.level, failed: state.failed, finished: state.closing };
+  const before = known[state.kept];
+  if (before === undefined || before.score !== now.score || before.level !== now.level ||
+      before.failed !== now.failed || before.finished !== now.finished) {
+    known[state.kept] = now;
+    saveOutcomes();
+  }
+}
+
+// Only the games still kept are remembered.
+export function forgetOutcomesBut(names) {
+  const known = outcomes();
+  const keep = new Set(names);
+  let dropped = false;
+  for (const name of Object.keys(known)) {
+    if (!keep.has(name)) {
+      delete known[name];
+      dropped = true;
+    }
+  }
+  if (dropped) {
+    saveOutcomes();
   }
 }

@@ -23,16 +23,17 @@ if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
     (cd "$root/tests/web" && (npm ci --offline >/dev/null 2>&1 || npm ci >/dev/null))
 fi
 
-# What a first visit transfers, each file compressed as scripts/web.sh's
-# server sends it (the .gz the build made beside it).
-echo "first visit, gzip -9 of each file the page loads:"
+# What a first visit transfers, each file as scripts/web.sh's server sends
+# it: the packed copy the build made beside it (NAME.gz).
+echo "first visit, each file the page and its service worker load, as sent (packed):"
 total=0
-for file in index.html page.css page.js twinflip.js twinflip.wasm; do
-    bytes=$(gzip -9c "$root/build-web/page/$file" | wc -c)
+for file in index.html page.css page.js twinflip.js twinflip.wasm sounds_worker.js service-worker.js \
+    manifest.webmanifest icon-192.png; do
+    bytes=$(wc -c <"$root/build-web/page/$file.gz")
     total=$((total + bytes))
-    printf '  %-14s %8d bytes (%d unpacked)\n' "$file" "$bytes" "$(wc -c <"$root/build-web/page/$file")"
+    printf '  %-22s %8d bytes (%d unpacked)\n' "$file" "$bytes" "$(wc -c <"$root/build-web/page/$file")"
 done
-printf '  %-14s %8d bytes\n' "in all" "$total"
+printf '  %-22s %8d bytes\n' "in all" "$total"
 
 . "$root/bench/web/serve_page.sh"
 serve_page "$root" "$root/build-web/page" "$port"

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include <fcntl.h>
@@ -113,7 +112,11 @@ bool scores_file_ready(const std::string &scores, int &error) {
         return true;
     }
     const std::string draft = scores + "." + std::to_string(getpid()) + ".new";
-    std::ofstream(draft) << kScoresFormatLine << kScoresColumns;
+    if (FILE *file = std::fopen(draft.c_str(), "w")) {
+        std::fputs(kScoresFormatLine, file);
+        std::fputs(kScoresColumns, file);
+        std::fclose(file);
+    }
     const bool linked = link(draft.c_str(), scores.c_str()) == 0 || errno == EEXIST;
     error = errno;
     unlink(draft.c_str());

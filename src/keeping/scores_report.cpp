@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -83,12 +82,21 @@ bool read_scores_list(ScoresList &list) {
     list.file = kept_in + "/scores.tsv";
     list.games_folder = kept_in + "/games";
     std::vector<FinishedGame> games;
-    std::ifstream in(list.file);
+    FILE *in = std::fopen(list.file.c_str(), "r");
     std::string line;
+    // A line without its line feed; the last may have none.
+    const auto next_line = [in, &line]() {
+        line.clear();
+        int c = EOF;
+        while (in != nullptr && (c = std::fgetc(in)) != EOF && c != '\n') {
+            line += static_cast<char>(c);
+        }
+        return c == '\n' || !line.empty();
+    };
     // The names of the columns come first, or after the format in a file
     // that has one.
     size_t columns_at = 1;
-    for (size_t number = 1; std::getline(in, line); number++) {
+    for (size_t number = 1; next_line(); number++) {
         FinishedGame game{};
         if (number == 1 && line + "\n" == kScoresFormatLine) {
             columns_at = 2;
@@ -103,6 +111,9 @@ bool read_scores_list(ScoresList &list) {
         } else {
             list.skipped++;
         }
+    }
+    if (in != nullptr) {
+        std::fclose(in);
     }
     list.finished_games = games.size();
     if (games.empty()) {

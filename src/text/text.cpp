@@ -92,15 +92,27 @@ std::string utc_text(std::time_t when, const char *format) {
 std::string utc_stamp(std::time_t when) { return utc_text(when, "%Y-%m-%dT%H:%M:%SZ"); }
 
 bool read_utc_date(const std::string &text, bool end_of_day, std::time_t &when) {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char rest = 0;
-    const bool date_only = text.size() == 10 && has_shape(text, "0000-00-00") &&
-                           std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &rest) == 3;
-    const bool moment = text.size() == 20 && has_shape(text, "0000-00-00T00:00:00Z") &&
-                        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%c", &year, &month, &day, &hour,
-                                    &minute, &second, &rest) == 6;
-    if ((!date_only && !moment) || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 ||
-        second > 59) {
+    const bool date_only = text.size() == 10 && has_shape(text, "0000-00-00");
+    const bool moment = text.size() == 20 && has_shape(text, "0000-00-00T00:00:00Z");
+    if (!date_only && !moment) {
+        return false;
+    }
+    // The digits stand where the shape says (a scan of the text would bring
+    // the C library's whole reading of numbers into the page's program).
+    const auto number = [&text](size_t at, size_t digits) {
+        int value = 0;
+        for (size_t i = at; i < at + digits; i++) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    const int hour = moment ? number(11, 2) : 0;
+    const int minute = moment ? number(14, 2) : 0;
+    const int second = moment ? number(17, 2) : 0;
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
         return false;
     }
     std::tm parts{};

@@ -2,11 +2,14 @@
 // held_presses.cpp -- the player's pointer events kept back while the title
 // takes no press, then given to the game as they came, so that a press made
 // on a title just shown, or while the page was busy, starts the game once.
+// Events only pass through here towards the input, never back.
 #include "web/held_presses.h"
 
 #include <allegro.h>
 
-#include "web/page.h"
+#include "web/page_input.h"
+
+#include <emscripten.h>
 
 #include <vector>
 
@@ -24,22 +27,10 @@ std::vector<PointerEvent> held;
 
 }  // namespace
 
-void page_hold_pointer(bool hold) {
-    holding = hold;
-    if (hold) {
-        return;
-    }
-    // Handed on through the entry point itself, which now lets them pass.
-    const std::vector<PointerEvent> events = held;
-    held.clear();
-    for (const PointerEvent &event : events) {
-        page_pointer(event.x, event.y, event.buttons, event.flags);
-    }
-}
-
-bool page_pointer_held(int x, int y, int buttons, int flags) {
+extern "C" EMSCRIPTEN_KEEPALIVE void page_pointer(int x, int y, int buttons, int flags) {
     if (!holding) {
-        return false;
+        pass_pointer(x, y, buttons, flags);
+        return;
     }
     // Of the pointer's moves in a row only the last matters to the game,
     // which reads where the pointer is: a long wait keeps few events.
@@ -48,5 +39,16 @@ bool page_pointer_held(int x, int y, int buttons, int flags) {
     } else {
         held.push_back(PointerEvent{x, y, buttons, flags});
     }
-    return true;
+}
+
+void page_hold_pointer(bool hold) {
+    holding = hold;
+    if (hold) {
+        return;
+    }
+    const std::vector<PointerEvent> events = held;
+    held.clear();
+    for (const PointerEvent &event : events) {
+        pass_pointer(event.x, event.y, event.buttons, event.flags);
+    }
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// held_presses.h -- the player's presses held, not lost, while the title
-// takes none: its first five frames use up every press without starting
-// the game, and the sounds may still be on their way.
+// held_presses.h -- the page's pointer events pass here first, on their way
+// to the game's input: held, not lost, while the title takes no press (its
+// first five frames use up every press without starting the game, and the
+// sounds may still be on their way), and handed on in order after.
 #pragma once
 
-// From now on the player's pointer events are held (true), or those held
-// are handed to the game in the order they came and no more are (false).
-void page_hold_pointer(bool hold);
+// The page's pointer event over the picture (page_input.h says what each
+// value is): handed on to the game's input at once, or held for later.
+extern "C" void page_pointer(int x, int y, int buttons, int flags);
 
-// Called by the pointer's entry point first: true when the event is held
-// for later, and must not reach the game now.
-bool page_pointer_held(int x, int y, int buttons, int flags);
+// From now on the pointer events are held (true), or those held are handed
+// on in the order they came and no more are held (false).
+void page_hold_pointer(bool hold);

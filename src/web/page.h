@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // page.h -- what the page's stand-in for the library offers beyond the
-// library's own calls: its files' text, the sounds made in the page, and the
-// pointer and Esc as the page's events pass them on.
+// library's own calls: its files' text and the sounds made in the page.
 #pragma once
 
 #include <string>
@@ -16,7 +15,3 @@ bool page_make_sounds();
 
 // Every voice silenced, as when the desktop's game leaves.
 void page_silence();
-
-// The page's pointer and Esc, as its events pass them to the game.
-extern "C" void page_pointer(int x, int y, int buttons, int flags);
-extern "C" void page_escape(int down);

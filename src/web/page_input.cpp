@@ -2,10 +2,9 @@
 // page_input.cpp -- the pointer and Esc as the page's events report them,
 // passed on as the library passes on its input: the globals first, then the
 // callback the game installed.
-#include <allegro.h>
+#include "web/page_input.h"
 
-#include "web/held_presses.h"
-#include "web/page.h"
+#include <allegro.h>
 
 #include <emscripten.h>
 
@@ -26,12 +25,7 @@ constexpr int kKeyUp = 0x80;
 
 }  // namespace
 
-// A pointer event over the picture: where, in its pixels; the buttons held
-// after it (1 left, 2 right, 4 middle); what changed, as the library's flags.
-extern "C" EMSCRIPTEN_KEEPALIVE void page_pointer(int x, int y, int buttons, int flags) {
-    if (page_pointer_held(x, y, buttons, flags)) {
-        return;
-    }
+void pass_pointer(int x, int y, int buttons, int flags) {
     mouse_x = x;
     mouse_y = y;
     mouse_b = buttons;
@@ -40,8 +34,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void page_pointer(int x, int y, int buttons, int
     }
 }
 
-// Esc (or the page's button that does what it does) going down or up. A tap
-// quicker than a frame is the game's to count, as it counts the library's.
+// A tap quicker than a frame is the game's to count, as it counts the library's.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_escape(int down) {
     if (down) {
         if (key[KEY_ESC]) {

@@ -18,6 +18,7 @@
 #include "keeping/history.h"
 #include "keeping/scores_report.h"
 #include "render/frame_buffer.h"
+#include "render/playfield.h"
 #include "replay/replay.h"
 #include "replay/replay_input.h"
 #include "replay/replay_names.h"
@@ -25,6 +26,7 @@
 #include "text/text.h"
 #include "web/held_presses.h"
 #include "web/page.h"
+#include "web/page_input.h"
 #include "web/page_main.h"
 #include "web/page_sound_worker.h"
 
@@ -94,6 +96,10 @@ bool code_shown;
 // the game leaves at its next look, so none of its rests need last until
 // then, a verdict's included.
 bool leave_waiting;
+
+// A replay shown is paused: its rests stand still until it is resumed or
+// left. Only a replay is: a game played keeps the desktop's pace.
+bool paused;
 
 // How many times quicker than the game's the page's clock runs: 1 but for a
 // fed game; and the rests it has passed over since the page last let the
@@ -171,10 +177,10 @@ void before_look() {
         while (fed_next < fed_replay.events.size() && fed_replay.events[fed_next].look <= next) {
             const ReplayEvent &event = fed_replay.events[fed_next++];
             switch (event.kind) {
-                case ReplayEvent::kPointer: page_pointer(event.x, event.y, 0, MOUSE_FLAG_MOVE); break;
+                case ReplayEvent::kPointer: pass_pointer(event.x, event.y, 0, MOUSE_FLAG_MOVE); break;
                 case ReplayEvent::kClick:
-                    page_pointer(mouse_x, mouse_y, 1, MOUSE_FLAG_LEFT_DOWN);
-                    page_pointer(mouse_x, mouse_y, 0, MOUSE_FLAG_LEFT_UP);
+                    pass_pointer(mouse_x, mouse_y, 1, MOUSE_FLAG_LEFT_DOWN);
+                    pass_pointer(mouse_x, mouse_y, 0, MOUSE_FLAG_LEFT_UP);
                     break;
                 case ReplayEvent::kQuit:
                     page_escape(1);
@@ -222,6 +228,10 @@ void sleep_in_steps(unsigned int milliseconds) {
     unsigned int speed = game_speed;
     double left = milliseconds;
     while (!leave_waiting) {
+        if (paused) {
+            rest(kFramePause);
+            continue;
+        }
         if (game_speed != speed) {
             left = left * speed / game_speed;
             speed = game_speed;
@@ -264,6 +274,7 @@ void run_game(Game game) {
     kept_name.clear();
     key[KEY_ESC] = 0;
     leave_waiting = false;
+    paused = false;
     clock_divisor = 1;
     mouse_callback = note_mouse_event;
     keyboard_lowlevel_callback = note_page_key;
@@ -317,6 +328,13 @@ void run_game(Game game) {
     // waits for the sounds instead.
     const bool player_presses = game == Game::kPlayed || game == Game::kSeeded;
     page_hold_pointer(player_presses);
+    // A game asked for from a competition's list begins at once: a press on
+    // the title, in its middle, waits with the player's own for the title
+    // to take it.
+    if (game == Game::kSeeded) {
+        page_pointer(kScreenWidth / 2, kScreenHeight / 2, 1, MOUSE_FLAG_MOVE | MOUSE_FLAG_LEFT_DOWN);
+        page_pointer(kScreenWidth / 2, kScreenHeight / 2, 0, MOUSE_FLAG_LEFT_UP);
+    }
     constexpr int kFramesTakingNoPress = 5;
     bool going = true;
     for (int frame = 0; frame < kFramesTakingNoPress && going; frame++) {
@@ -337,6 +355,7 @@ void run_game(Game game) {
 
     page_silence();
     feeding = false;
+    paused = false;
     end_game(recording);
     recording = nullptr;
     kept_name = kept_replay_name();
@@ -473,19 +492,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_code() { return all_levels_play
 // The game's state as the page shows it and the test hook gives it, in JSON:
 // the level, score, failures and moves left, the board's size, whether a game
 // is in play, over, at its closing screen, a replay shown and at what speed,
-// the latest verdict, the code, and the file an ended game is kept in.
+// the latest verdict, the code, whether a replay shown is paused, and the
+// file the game is kept in (from the moment it leaves its title).
 extern "C" EMSCRIPTEN_KEEPALIVE const char *page_state() {
     static char text[512];
     const char *code = all_levels_played() ? drawn_code() : "";
+    const std::string kept = game_over ? kept_name : current_game == Game::kWatched ? "" : kept_replay_name();
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"score\":%d,\"failed\":%d,\"movesLeft\":%d,\"playing\":%s,\"over\":%s,"
-                  "\"closing\":%s,\"size\":%d,\"watching\":%s,\"speed\":%u,\"verdict\":\"%s\","
+                  "\"closing\":%s,\"size\":%d,\"watching\":%s,\"speed\":%u,\"paused\":%s,\"verdict\":\"%s\","
                   "\"code\":\"%s\",\"kept\":\"%s\"}",
                   static_cast<int>(shown_level()), static_cast<int>(score), static_cast<int>(lives),
                   static_cast<int>(movleft), playing != 0 ? "true" : "false", game_over ? "true" : "false",
                   all_levels_played() ? "true" : "false", static_cast<int>(NumCas),
-                  current_game == Game::kWatched ? "true" : "false", game_speed, last_verdict.c_str(), code,
-                  game_over ? kept_name.c_str() : "");
+                  current_game == Game::kWatched ? "true" : "false", game_speed, paused ? "true" : "false",
+                  last_verdict.c_str(), code, kept.c_str());
     return text;
 }
 
@@ -531,6 +552,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char *page_games() {
     text += "]}";
     return text.c_str();
 }
+
+// A replay being shown paused (1) or going on (0); nothing for a game played.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_pause_replay(int pause) {
+    paused = pause != 0 && current_game == Game::kWatched && !game_over;
+    // Told at once: a paused replay begins no rest, where the state is told.
+    handed_state = page_state();
+    hand_state(handed_state.c_str());
+}
+
+// Red blocks marked (1), so the two colours differ without colour, or not
+// (0), from the next picture on; the page remembers the player's choice.
+extern "C" EMSCRIPTEN_KEEPALIVE void page_show_marks(int shown) { show_marks(shown != 0); }
 
 // The speed (1 to 16) of a replay being shown, changed at once.
 extern "C" EMSCRIPTEN_KEEPALIVE void page_set_speed(int speed) {

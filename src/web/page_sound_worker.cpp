@@ -13,7 +13,7 @@
 namespace {
 
 constexpr char kSoundFolder[] = "/sounds";
-constexpr char kWorkerScript[] = "twinflip_sounds.js";
+constexpr char kWorkerScript[] = "sounds_worker.js";
 
 enum class Sounds { kNotAsked, kComing, kArrived };
 Sounds sounds = Sounds::kNotAsked;

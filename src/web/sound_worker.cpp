@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // sound_worker.cpp -- the game's sounds made in a worker of the page's own,
-// where the time they take holds up no frame and no press: the desktop's
-// generator, unchanged, writes its six files, and each goes to the page whole.
+// where the time they take holds up no frame and no press. The worker runs
+// the page's own program (twinflip.js and .wasm, which the browser has just
+// fetched, so nothing more crosses the network) without its main, and calls
+// this: the desktop's generator, unchanged, writes its six files, and each
+// goes to the page whole.
 #include <emscripten.h>
 
 #include <cstring>
@@ -34,13 +37,11 @@ EM_JS(void, post_sound_files, (const char *folder, int made), {
 
 }  // namespace
 
-int main() {
+extern "C" EMSCRIPTEN_KEEPALIVE void page_make_sounds_in_worker() {
     mkdir(kSoundFolder, 0755);
     char program[] = "make_sounds";
     char folder[sizeof kSoundFolder];
     std::memcpy(folder, kSoundFolder, sizeof kSoundFolder);
     char *arguments[] = {program, folder, nullptr};
-    const bool made = make_sound_files(2, arguments) == 0;
-    post_sound_files(kSoundFolder, made ? 1 : 0);
-    return made ? 0 : 1;
+    post_sound_files(kSoundFolder, make_sound_files(2, arguments) == 0 ? 1 : 0);
 }

@@ -2,7 +2,7 @@
 // builds.test.js -- the two builds of the page side by side, without a
 // browser: the calls only tests make are in the test page and not in the
 // page players get, and each build's service worker keeps, and its gzip
-// step packs, every file of web/, each module of the script included.
+// step packs, every file it serves, each module the script imports included.
 'use strict';
 
 const { test } = require('node:test');
@@ -28,14 +28,26 @@ test('the test calls are in the test page only', { skip: !fs.existsSync(shippedD
     }
 });
 
-test('each build keeps and packs every file of web/', () => {
+// Every file a build serves is kept by its service worker (the page itself
+// as './') and packed beside itself; whatever module the page's script still
+// imports is one of them.
+test('each build keeps and packs every file it serves, the modules of its script included', () => {
     const ours = fs.readdirSync(path.join(h.root, 'web'));
     assert.ok(ours.filter((name) => name.endsWith('.js')).length > 2, 'the script is in modules');
     for (const folder of [h.pageDir, shippedDir].filter((folder) => fs.existsSync(folder))) {
         const worker = read(folder, 'service-worker.js');
-        for (const name of [...ours, 'twinflip.js', 'twinflip.wasm']) {
-            assert.ok(worker.includes(`'${name}'`), `${folder}'s service worker keeps ${name}`);
+        const served = fs.readdirSync(folder).filter((name) => !name.endsWith('.gz') && name !== 'service-worker.js');
+        for (const name of ['index.html', 'page.js', 'twinflip.js', 'twinflip.wasm', 'sounds_worker.js']) {
+            assert.ok(served.includes(name), `${folder} serves ${name}`);
+        }
+        for (const name of served) {
+            const kept = name === 'index.html' ? "'./'" : `'${name}'`;
+            assert.ok(worker.includes(kept) || worker.includes(`"${kept.slice(1, -1)}"`),
+                `${folder}'s service worker keeps ${name}`);
             assert.ok(fs.existsSync(path.join(folder, name + '.gz')), `${folder} has ${name}.gz`);
+        }
+        for (const [, module] of read(folder, 'page.js').matchAll(/(?:from|import)\s*["']\.\/([^"']+)["']/g)) {
+            assert.ok(served.includes(module), `${folder} serves ${module}, which the page's script imports`);
         }
     }
 });

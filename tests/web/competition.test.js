@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // competition.test.js -- the page's side of a competition, against the real
 // twinflip-server of this build: a one-seed competition listed and played on
-// its dealt seed, a whole game fed through the page and sent from its
-// closing screen, the entry on the board (JSON and page) and watched from
-// there; a replay file sent from the panel. Served by a plain static server,
-// the page shows nothing of competitions and refuses to watch another
-// site's replay.
+// its dealt seed, begun at once, a whole game fed through the page and sent
+// from its closing screen (its code, Copy, name and Send clear of one
+// another at six screen sizes), the entry on the board (JSON and page) and
+// watched from there, the address the page's own again once left; the
+// panel closed by its Close, Esc and a press outside, clear of its button,
+// at the six sizes; a replay file sent from the panel. Served by a plain
+// static server, the page shows nothing of competitions and refuses to
+// watch another site's replay.
 'use strict';
 
 const { describe, test, before, after } = require('node:test');
@@ -29,6 +32,84 @@ const kEntrant = 'Ann <i>O\'Neil</i>';
 
 const solved = fs.readFileSync(path.join(h.replayDir, 'solved.replay'), 'utf8');
 
+// The screens a player has: phones upright and on its side, by touch; a
+// tablet; desktops.
+const kSizes = [
+    { name: 'phone 360x740', width: 360, height: 740, touch: true },
+    { name: 'phone 390x844', width: 390, height: 844, touch: true },
+    { name: 'phone on its side 844x390', width: 844, height: 390, touch: true },
+    { name: 'tablet 820x1180', width: 820, height: 1180, touch: true },
+    { name: 'desktop 1440x900', width: 1440, height: 900, touch: false },
+    { name: 'desktop 1920x1080', width: 1920, height: 1080, touch: false },
+];
+
+const rectOf = (page, selector) => page.$eval(selector, (element) => {
+    const rect = element.getBoundingClientRect();
+    return { left: rect.left, top: rect.top, right: rect.right, bottom: rect.bottom,
+        shown: !element.closest('[hidden]') && rect.width > 0 && rect.height > 0 };
+});
+const overlaps = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 &&
+    b.top < a.bottom - 0.5;
+const middle = (where) => [(where.left + where.right) / 2, (where.top + where.bottom) / 2];
+
+async function pressAt(page, size, x, y) {
+    if (size.touch) {
+        await page.bringToFront();
+        await page.touchscreen.tap(x, y);
+    } else {
+        await page.mouse.click(x, y);
+    }
+}
+
+// Opens the Competitions panel from its button, which it leaves uncovered.
+async function openCompetitions(page, size) {
+    const opener = await rectOf(page, '#competitions summary');
+    await pressAt(page, size, ...middle(opener));
+    await page.waitForFunction(() => document.getElementById('competitions').open, { timeout: 5000 });
+    const panel = await rectOf(page, '#competitions-panel');
+    assert.ok(panel.shown && !overlaps(panel, opener), `${size.name}: the panel ${JSON.stringify(panel)} ` +
+        `leaves its button ${JSON.stringify(opener)} uncovered`);
+    assert.ok(panel.right <= size.width + 0.5 && panel.bottom <= size.height + 0.5,
+        `${size.name}: the panel lies within the screen: ${JSON.stringify(panel)}`);
+}
+const competitionsOpen = (page) => page.$eval('#competitions', (element) => element.open);
+
+// The closing screen's boxes at a size: the code, Copy, the name and Send
+// each shown whole, on the screen once scrolled to, none over another.
+async function assertClosingBoxesApart(page, size) {
+    // A touch screen's controls are the page's own larger ones (set as the
+    // page sets them on a first touch; a viewport made a touch screen
+    // would load the page again).
+    await page.setViewport({ width: size.width, height: size.height, deviceScaleFactor: 1 });
+    await page.evaluate((touch) => document.documentElement.classList.toggle('touch', touch), size.touch);
+    // The closing screen draws no new frames: the layout settles by the
+    // browser's next two.
+    await page.bringToFront();
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const parts = ['#code-text', '#copy-code', '#entry-name', '#entry-send'];
+    const boxes = [];
+    for (const selector of parts) {
+        await page.$eval(selector, (element) => element.scrollIntoView({ block: 'nearest' }));
+        const where = await rectOf(page, selector);
+        assert.ok(where.shown, `${size.name}: ${selector} shows`);
+        assert.ok(where.left >= -0.5 && where.right <= size.width + 0.5, `${size.name}: ${selector} lies ` +
+            `within the width: ${JSON.stringify(where)}`);
+        const topmost = await page.evaluate((x, y, wanted) => {
+            const found = document.elementFromPoint(x, y);
+            return found !== null && found.closest(wanted) !== null;
+        }, ...middle(where), selector);
+        assert.ok(topmost, `${size.name}: nothing covers ${selector}`);
+        boxes.push(where);
+    }
+    const all = await Promise.all(parts.map((selector) => rectOf(page, selector)));
+    for (let i = 0; i < all.length; i++) {
+        for (let j = i + 1; j < all.length; j++) {
+            assert.ok(!overlaps(all[i], all[j]), `${size.name}: ${parts[i]} ${JSON.stringify(all[i])} and ` +
+                `${parts[j]} ${JSON.stringify(all[j])} overlap`);
+        }
+    }
+}
+
 // A JSON answer of the server, its status and body.
 function getJson(address) {
     return new Promise((resolve, reject) => {
@@ -50,8 +131,10 @@ function today() {
 // The server of this build on a free port of 127.0.0.1, serving the built
 // page, its data in a folder of the test's: its address once it prints it.
 function startServer(data) {
+    // Its scratch folder for the entries it checks in the test's own, where
+    // nothing else on the machine clears it away.
     const server = childProcess.spawn(serverProgram, ['--port', '0', '--data', data, '--page', h.pageDir],
-        { stdio: ['ignore', 'pipe', 'pipe'] });
+        { stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, TMPDIR: path.dirname(data) } });
     h.started.push(server);
     let said = '';
     let errors = '';
@@ -76,11 +159,15 @@ async function visible(page, selector) {
         .catch(() => false);
 }
 
+// One browser for the file, with the plain static server beside it; the
+// competition's server is started by the cases that need it.
+const files = h.sessionForThisFile();
+
 describe('a one-seed competition played and entered from the page', { skip: noServer }, () => {
     let scratch;
     let data;
     let server;
-    let browser;
+    const browser = () => files.session.browser;
     let id;
 
     before(async () => {
@@ -92,13 +179,8 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         id = added.stdout.trim();
         assert.match(id, /^[0-9]+$/, `competition add prints the id alone: '${added.stdout}'`);
         server = await startServer(data);
-        browser = await h.startBrowser();
     });
     after(async () => {
-        if (browser) {
-            await Promise.race([browser.close(), h.sleep(5000)]);
-            browser.process()?.kill('SIGKILL');
-        }
         server?.kill('SIGKILL');
         if (scratch) {
             fs.rmSync(scratch, { recursive: true, force: true });
@@ -113,7 +195,7 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         assert.equal(competition.one_seed, true);
         assert.ok(Number.isInteger(competition.seed), 'the seed is dealt on its first day');
 
-        const page = await h.openTab(browser, server.base);
+        const page = await h.openTab(browser(), server.base);
         await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
         const row = `#competition-list tr[data-competition="${id}"]`;
         // The name exactly as given, shown as text, never as markup.
@@ -127,8 +209,10 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         await page.waitForFunction((seed) => window.twinflip.replayText().startsWith(
             `twinflip-replay 1 `) && window.twinflip.replayText().includes(`\nseed ${seed}\n`),
         { timeout: 20000, polling: 50 }, competition.seed);
-        const title = await h.waitForState(page, (s) => !s.playing && !s.over, 'the new game\'s title');
-        assert.equal(title.level, 0);
+        // "Play" begins the game: no second press on its title.
+        const begun = await h.waitForState(page, (s) => s.playing && !s.over, 'the new game begun');
+        assert.equal(begun.level, 0);
+        assert.equal(await competitionsOpen(page), false, 'the panel gone from over the board');
 
         // A whole game on the dealt seed: the kept game's presses, fed
         // through the page's input as fast as the page goes.
@@ -141,6 +225,23 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
 
         await page.waitForFunction(() => !document.getElementById('entry').hidden, { timeout: 20000 });
         assert.equal(await page.$eval('#entry-send', (button) => button.textContent), `Send to ${kCompetitionName}`);
+        for (const size of kSizes) {
+            await assertClosingBoxesApart(page, size);
+        }
+        // The kept game's own Esc ends it on its closing screen, which opens
+        // what leaving did over the form: Esc closes the latest first, then
+        // the form, and the code's box offers the form again.
+        await h.waitForState(page, (s) => s.over, 'the fed game\'s own Esc');
+        await page.waitForSelector('#ended:not([hidden])', { timeout: 5000 });
+        await page.bringToFront();
+        await page.focus('#entry-name');
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#ended', { hidden: true, timeout: 5000 });
+        assert.equal(await visible(page, '#entry'), true, 'the form stays while a later layer closes');
+        await page.keyboard.press('Escape');
+        await page.waitForSelector('#entry', { hidden: true, timeout: 5000 });
+        await page.click('#offer-entry');
+        await page.waitForSelector('#entry:not([hidden])', { timeout: 5000 });
         await page.bringToFront();
         await page.$eval('#entry-name', (input) => { input.value = ''; });
         await page.type('#entry-name', kEntrant);
@@ -178,12 +279,51 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
         const shown = await h.state(page);
         assert.equal(shown.over, false);
         assert.equal(shown.watching, true, 'a replay shown, which the closing screen offers to send nowhere');
+        assert.match(page.url(), /\?watch=/);
+        // Left, the address is the page's own again.
+        await page.click('#leave');
+        await h.waitForState(page, (s) => s.over, 'the replay left');
+        await page.waitForFunction(() => window.location.search === '', { timeout: 5000 });
         assert.deepEqual(page.errors, []);
         await page.close();
     });
 
+    test('the panel at six sizes: clear of its button, closed by Close, Esc and a press outside', async () => {
+        for (const size of kSizes) {
+            const page = await h.openTab(browser(), server.base, size);
+            await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
+            await openCompetitions(page, size);
+            // The competition a replay file is sent to has a name.
+            const named = await page.accessibility.snapshot({ root: await page.$('#send-file-competition'),
+                interestingOnly: false });
+            assert.match(named.name, /competition/i);
+            await pressAt(page, size, ...middle(await rectOf(page, '#competitions-close')));
+            await page.waitForFunction(() => !document.getElementById('competitions').open, { timeout: 5000 });
+            await openCompetitions(page, size);
+            await page.keyboard.press('Escape');
+            await page.waitForFunction(() => !document.getElementById('competitions').open, { timeout: 5000 });
+            await openCompetitions(page, size);
+            // A press on the picture's corner away from the panel closes it
+            // and starts no game.
+            const outside = await page.evaluate(() => {
+                const panel = document.getElementById('competitions-panel').getBoundingClientRect();
+                const canvas = document.getElementById('picture').getBoundingClientRect();
+                const x = canvas.right - panel.right > panel.left - canvas.left ? canvas.right - 4 : canvas.left + 4;
+                const y = canvas.bottom - panel.bottom > panel.top - canvas.top ? canvas.bottom - 4 : canvas.top + 4;
+                return [x, y];
+            });
+            await pressAt(page, size, ...outside);
+            await page.waitForFunction(() => !document.getElementById('competitions').open, { timeout: 5000 });
+            await h.waitFrames(page, 3);
+            const now = await h.state(page);
+            assert.ok(!now.playing && !now.over, `${size.name}: the title goes on: ${JSON.stringify(now)}`);
+            assert.deepEqual(page.errors, []);
+            await page.close();
+        }
+    });
+
     test('a replay file sent from the panel is answered with the check\'s verdict', async () => {
-        const page = await h.openTab(browser, server.base);
+        const page = await h.openTab(browser(), server.base);
         await page.waitForFunction(() => !document.getElementById('competitions').hidden, { timeout: 20000 });
         await page.click('#competitions summary');
         const file = path.join(scratch, 'kept.replay');
@@ -206,7 +346,6 @@ describe('a one-seed competition played and entered from the page', { skip: noSe
 });
 
 describe('the page served as plain files', () => {
-    const files = h.sessionForThisFile();
 
     test('shows nothing of competitions and plays on', async () => {
         const page = await files.session.open();

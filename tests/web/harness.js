@@ -297,24 +297,36 @@ function desktopFrame(replayText) {
 }
 
 // What the page shows of its canvas on the screen, read from a screenshot
-// of the canvas's box: at a whole scale every pixel of the picture must be a
-// square of that many screen pixels, unsmoothed.
-async function assertShownCrisply(page, picture, scale, savedName) {
+// of the canvas's box: each screen pixel must be the colour of the picture's
+// pixel under it (nearest neighbour; at an edge between two, either), never
+// a blend of them, whatever the scale.
+async function assertShownCrisply(page, picture, savedName) {
     const { box } = await pagePoint(page, 0, 0);
-    const shot = PNG.sync.read(await page.screenshot({ type: 'png',
-        clip: { x: box.left, y: box.top, width: box.width, height: box.height } }));
-    assert.equal(shot.width, kWidth * scale);
-    assert.equal(shot.height, kHeight * scale);
+    const clip = { x: Math.ceil(box.left), y: Math.ceil(box.top),
+        width: Math.floor(box.left + box.width) - Math.ceil(box.left),
+        height: Math.floor(box.top + box.height) - Math.ceil(box.top) };
+    const shot = PNG.sync.read(await page.screenshot({ type: 'png', clip }));
+    const sx = kWidth / box.width;
+    const sy = kHeight / box.height;
+    const under = (at, start, step, most) => {
+        const centre = (at + 0.5 + start) * step;
+        return [Math.floor(centre), Math.floor(centre - 0.5), Math.floor(centre + 0.5)]
+            .map((value) => Math.min(Math.max(value, 0), most - 1));
+    };
     let wrong = 0;
     let first = '';
     for (let y = 0; y < shot.height; y++) {
+        const rows = under(y, clip.y - box.top, sy, kHeight);
         for (let x = 0; x < shot.width; x++) {
             const i = 4 * (y * shot.width + x);
-            const want = pixel(picture, Math.floor(x / scale), Math.floor(y / scale));
-            if (shot.data[i] !== want[0] || shot.data[i + 1] !== want[1] || shot.data[i + 2] !== want[2]) {
-                if (wrong++ === 0) {
-                    first = `(${x}, ${y}) shows ${[...shot.data.subarray(i, i + 3)]}, the picture ${want}`;
-                }
+            const seen = [shot.data[i], shot.data[i + 1], shot.data[i + 2]];
+            const columns = under(x, clip.x - box.left, sx, kWidth);
+            const matched = rows.some((row) => columns.some((column) => {
+                const want = pixel(picture, column, row);
+                return want[0] === seen[0] && want[1] === seen[1] && want[2] === seen[2];
+            }));
+            if (!matched && wrong++ === 0) {
+                first = `(${x}, ${y}) shows ${seen}, the picture ${pixel(picture, columns[0], rows[0])}`;
             }
         }
     }
@@ -323,6 +335,27 @@ async function assertShownCrisply(page, picture, scale, savedName) {
         assert.fail(`${wrong} screen pixels are not their picture pixel's colour, the first ${first}; ` +
             `the screenshot is in ${saved}`);
     }
+}
+
+// The picture as large as the stage lets it be: its width or its height
+// that of the stage, within a device pixel, and its shape the game's.
+async function assertFillsStage(page, what) {
+    // Sized once the page's text around it has settled, by the browser's
+    // next two frames.
+    await page.bringToFront();
+    const found = await page.evaluate(async () => {
+        await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+        const stage = document.getElementById('stage');
+        const canvas = document.getElementById('picture').getBoundingClientRect();
+        return { stageWidth: stage.clientWidth, stageHeight: stage.clientHeight, width: canvas.width,
+            height: canvas.height };
+    });
+    const fills = found.stageWidth - found.width < 1.01 || found.stageHeight - found.height < 1.01;
+    assert.ok(fills && found.width <= found.stageWidth + 0.01 && found.height <= found.stageHeight + 0.01,
+        `${what}: the picture fills its stage: ${JSON.stringify(found)}`);
+    assert.ok(Math.abs(found.width * kHeight - found.height * kWidth) <= 2 * kWidth,
+        `${what}: the picture keeps its shape: ${JSON.stringify(found)}`);
+    return found.width / kWidth;
 }
 
 // Where a point of the picture lies in the page, through the canvas's box and
@@ -448,6 +481,6 @@ async function waitFrames(page, count) {
 
 module.exports = {
     kProtocolTimeout, kWidth, kHeight, root, pageDir, failureDir, goldenDir, replayDir,
-    sleep, startBrowser, startSession, sessionForThisFile, openTab, waitForGame, started, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply,
+    sleep, startBrowser, startSession, sessionForThisFile, openTab, waitForGame, started, canvasPixels, pixel, readPng, savePng, differences, assertPicture, assertGolden, desktopFrame, assertShownCrisply, assertFillsStage,
     pagePoint, pictureScale, clickAt, quickClicksAt, notePresses, tapAt, state, hook, waitForState, watchReplay, waitFrames,
 };

@@ -3,7 +3,7 @@
 // cells, at scale 1 and at scale 2, one level failed on purpose: the boards,
 // the verdicts, the pattern numbers and the sounds as the desktop has them;
 // the last frame against the desktop's drawing of the same looks, every
-// pixel, and on the screen scaled by whole pixels; then the page's leave
+// pixel, and on the screen as large as fits, unsmoothed; then the page's leave
 // control, and the replay the page offers: downloaded
 // for real, read by the desktop's verifier to the same levels and score,
 // and written again by the desktop game watching it to the same bytes.
@@ -59,11 +59,12 @@ const visible = (page, selector) => page.$eval(selector, (element) => {
         element.getClientRects().length > 0;
 });
 
-// One game of levels 0 to 5 at a viewport whose largest whole scale is
-// `scale`, failing the level named, then left with the page's control.
+// One game of levels 0 to 5 at a viewport whose picture is about `scale`
+// times the game's, failing the level named, then left with the page's control.
 async function playShortGame(name, { width, height, scale, failing }) {
     const page = await files.session.open({ width, height });
-    assert.equal(await h.pictureScale(page), scale, 'the picture at the largest whole scale that fits');
+    const shown = await h.assertFillsStage(page, name);
+    assert.ok(shown > scale * 0.8 && shown < scale * 1.5, `the picture about ${scale} times the game's: ${shown}`);
     await player.startGame(page);
     const played = await player.playLevels(page, 5, { failing: [failing] });
 
@@ -86,19 +87,19 @@ async function playShortGame(name, { width, height, scale, failing }) {
     const heard = (await h.hook(page, 'sounds')).map(({ name, loop }) => ({ name, loop: Boolean(loop) }));
     assert.deepEqual(heard, sounds);
 
-    const shown = await h.state(page);
-    assert.equal(shown.level, 6);
-    assert.equal(shown.failed, 1);
+    const reached = await h.state(page);
+    assert.equal(reached.level, 6);
+    assert.equal(reached.failed, 1);
     await page.click('#leave');
     const over = await h.waitForState(page, (s) => s.over, 'the game to end');
-    assert.equal(over.score, shown.score);
+    assert.equal(over.score, reached.score);
     assert.ok(await visible(page, '#new-game'), 'a new game offered');
     assert.ok(await visible(page, '#download-replay'), 'the replay offered');
 
     // The canvas keeps the game's last frame: the picture to hold against
-    // the desktop's, and, on the screen, the picture scaled by whole pixels.
+    // the desktop's, and, on the screen, the picture scaled unsmoothed.
     const picture = await h.canvasPixels(page);
-    await h.assertShownCrisply(page, picture, scale, `${name}-screen`);
+    await h.assertShownCrisply(page, picture, `${name}-screen`);
 
     const text = await page.evaluate(() => window.twinflip.replayText());
     const downloaded = await downloadReplay(page, path.join(files.scratch, name));
@@ -106,7 +107,7 @@ async function playShortGame(name, { width, height, scale, failing }) {
     assert.equal(fs.readFileSync(downloaded, 'utf8'), text, 'the download holds the replay text');
     assert.deepEqual(page.errors, []);
     await page.close();
-    return { played, shown, text, file: downloaded, picture };
+    return { played, shown: reached, text, file: downloaded, picture };
 }
 
 // The desktop's verifier reads the page's replay to the levels, verdicts,
