@@ -16,9 +16,9 @@ set -e
 # the icon theme's PNGs made from the XPM).
 twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpng-dev libxpm-dev"
 # The competition's server: HTTP (libmicrohttpd), SQLite, PostgreSQL's
-# client, the JSON library and libsodium (the organiser's password), and
-# emscripten for the page it serves.
-twinflip_server_libraries="libmicrohttpd-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev"
+# client, the JSON library, libsodium (the organiser's password) and zlib
+# (what many read, gzipped once), and emscripten for the page it serves.
+twinflip_server_libraries="libmicrohttpd-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev zlib1g-dev"
 twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn python3"
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
 # the binaries it computes dependencies for.

@@ -127,29 +127,32 @@ SentReplay check_once(const Competition &competition, const std::string &code, c
         std::remove(path.c_str());
         throw ServerFault("cannot write the replay to check it in " + check_folder);
     }
-    // What the body is, read as the check reads it: a file of the server's
-    // own that cannot be read back is the server's fault.
-    Replay read;
-    std::string problem;
-    std::vector<std::string> damage;
-    const ReplayFile kind = read_replay_file(path.c_str(), read, problem, &damage);
-    if (kind == ReplayFile::kUnreadable) {
-        std::remove(path.c_str());
-        throw ServerFault("cannot read back the replay written to check it: " + problem);
-    }
     const Entry checked = as_checked(entry.name, code, path);
     const Row row = checked_row(checked, competition_dates(competition, now));
-    std::remove(path.c_str());
     entry.code = code;
     entry.verdict = verdict_word(row.verdict);
     entry.reason = row.reason;
     entry.report_row = row_text(row);
-    if (kind == ReplayFile::kNotAReplay) {
-        entry.reason = "the replay " + problem;
-        return SentReplay::kNotAReplay;
+    // What the body was: a game, when the check played it; else the file,
+    // read once more, says whether it is no replay (its own fault named,
+    // whatever the code's) or one only a newer twinflip reads. A file of the
+    // server's own it cannot read is the server's fault.
+    SentReplay sent = SentReplay::kGame;
+    if (!row.played) {
+        Replay read;
+        std::string problem;
+        std::vector<std::string> damage;
+        const ReplayFile kind = read_replay_file(path.c_str(), read, problem, &damage);
+        if (kind != ReplayFile::kNotAReplay && kind != ReplayFile::kTooNew) {
+            std::remove(path.c_str());
+            throw ServerFault("the replay written to check it cannot be read back: " + problem);
+        }
+        sent = kind == ReplayFile::kTooNew ? SentReplay::kTooNew : SentReplay::kNotAReplay;
+        entry.reason = sent == SentReplay::kNotAReplay ? "the replay " + problem : entry.reason;
     }
-    if (kind == ReplayFile::kRead && !row.played) {
-        throw ServerFault("the replay written to check it went away during its check");
+    std::remove(path.c_str());
+    if (sent == SentReplay::kNotAReplay) {
+        return sent;
     }
     entry.signs.clear();
     if (row.played) {
@@ -170,7 +173,7 @@ SentReplay check_once(const Competition &competition, const std::string &code, c
                        ", not the competition's one seed" +
                        (competition.seed ? " " + std::to_string(*competition.seed) : std::string());
     }
-    return kind == ReplayFile::kTooNew ? SentReplay::kTooNew : SentReplay::kGame;
+    return sent;
 }
 
 }  // namespace

@@ -258,7 +258,7 @@ Answer show_review(Database &database, const Request &request, const Session &se
     if (!competition) {
         return organiser_page(404, "Not found", "<p>There is no such competition.</p>\n");
     }
-    const std::map<long long, std::string> groups = groups_of(*published_report(database, *competition));
+    const std::map<long long, std::string> groups = groups_of(*published_report(database, *competition).text);
     const std::string id_text = std::to_string(competition->id);
     std::string body = "<p><a href=\"/organiser\">Competitions</a> &middot; <a href=\"/competitions/" +
                        id_text + "\">the board</a> &middot; <a href=\"/api/competitions/" + id_text +

@@ -42,10 +42,6 @@ std::string json_text(const nlohmann::json &json) {
     return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Answer shared_answer(std::shared_ptr<const std::string> body, const char *type) {
-    return Answer{200, type, std::move(body), {}};
-}
-
 Answer people_page(int status, std::string html) {
     Answer answer = page_answer(status, std::move(html));
     answer.headers.emplace_back("Content-Security-Policy", kPagePolicy);
@@ -172,7 +168,7 @@ Answer show_board(Database &database, const Request &request, const Session &) {
     if (!competition) {
         return error_answer(404, kNoCompetition);
     }
-    return shared_answer(published_board_json(database, *competition), "application/json");
+    return published_answer(request, published_board_json(database, *competition), "application/json");
 }
 
 Answer show_report(Database &database, const Request &request, const Session &) {
@@ -180,8 +176,8 @@ Answer show_report(Database &database, const Request &request, const Session &) 
     if (!competition) {
         return error_answer(404, kNoCompetition);
     }
-    return shared_answer(published_report(database, *competition),
-                         "text/tab-separated-values; charset=utf-8");
+    return published_answer(request, published_report(database, *competition),
+                            "text/tab-separated-values; charset=utf-8");
 }
 
 // Only a game, that is a replay the check played, is served to anyone.
@@ -201,7 +197,8 @@ Answer show_board_page(Database &database, const Request &request, const Session
         return people_page(404,
                            "<!DOCTYPE html><title>Not found</title><p>There is no such competition.</p>\n");
     }
-    Answer answer = shared_answer(published_board_page(database, *competition), "text/html; charset=utf-8");
+    Answer answer =
+        published_answer(request, published_board_page(database, *competition), "text/html; charset=utf-8");
     answer.headers.emplace_back("Content-Security-Policy", kPagePolicy);
     return answer;
 }
@@ -420,8 +417,9 @@ Competition dealt(Database &database, const Competition &competition, long long 
     return with_seed;
 }
 
-bool serve(Database &database, const ServerOptions &options, std::string &problem) {
+bool serve(Database &database, Database &reading, const ServerOptions &options, std::string &problem) {
     served_database = &database;
+    publish_from(reading);
     page_folder = options.page_folder;
     set_entries_per_minute(options.entries_per_minute);
     set_secure_cookies(options.secure_cookies);

@@ -54,8 +54,10 @@ const Route *route_for(const std::string &method, const std::string &path, std::
 
 // Serves until SIGTERM or SIGINT (see serve_http), printing the address as
 // "http://ADDRESS:PORT/" on a line of its own once listening; false with the
-// reason when it cannot start.
-bool serve(Database &database, const ServerOptions &options, std::string &problem);
+// reason when it cannot start. What many read is made from `reading`, a
+// second connection to the same database, so that it never waits for an
+// entry's commit nor holds one up.
+bool serve(Database &database, Database &reading, const ServerOptions &options, std::string &problem);
 
 // The competition as it stands now: a one-seed competition whose first day
 // has begun has its seed dealt, drawn once within the day so far.

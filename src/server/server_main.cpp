@@ -30,6 +30,7 @@
 
 #include <arpa/inet.h>
 #include <grp.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -182,6 +183,11 @@ bool is_address(const std::string &text) {
     return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
 }
 
+// A large block (a body, a replay read back) goes back to the system when it
+// is freed, rather than staying with the thread that read it: a thread to
+// each connection would otherwise keep the largest bodies it ever saw.
+void give_large_blocks_back() { mallopt(M_MMAP_THRESHOLD, 256 * 1024); }
+
 // A process with many clients holds a descriptor for each.
 void allow_many_connections() {
     rlimit files{};
@@ -303,16 +309,15 @@ int main(int argc, char **argv) {
     block_stop_signals();
 
     std::unique_ptr<Database> database;
+    const auto open = [&] { return url.empty() ? open_sqlite(data) : open_postgres(url); };
     try {
         if (url.empty()) {
             data = data.empty() ? default_data_folder() : data;
             if (!make_folders(data)) {
                 return trouble("cannot make the data folder '" + data + "': " + std::strerror(errno));
             }
-            database = open_sqlite(data);
-        } else {
-            database = open_postgres(url);
         }
+        database = open();
         upgrade_schema(*database);
 
         if (adding) {
@@ -369,7 +374,9 @@ int main(int argc, char **argv) {
         }
         complete_report_rows(*database);
         allow_many_connections();
-        const bool served = serve(*database, options, problem);
+        give_large_blocks_back();
+        const std::unique_ptr<Database> reading = open();
+        const bool served = serve(*database, *reading, options, problem);
         stop_checking();
         return served ? 0 : trouble(problem);
     } catch (const DatabaseError &error) {

@@ -262,7 +262,9 @@ TEST_P(EngineLimits, WhatManyReadIsMadeOncePerChangeWithoutTheReplays) {
     ASSERT_NE(entry_id(send_entry(*client_of(other.port), served.competition, "carol", kSolvedCode, solved)),
               0);
     for (size_t i = 0; i < paths.size(); i++) {
-        const std::string now = client->Get(paths[i].c_str())->body;
+        const std::string now = eventually(*client, paths[i], [](const std::string &made) {
+            return made.find("carol") != std::string::npos;
+        });
         EXPECT_NE(now.find("carol"), std::string::npos) << paths[i];
         EXPECT_EQ(now.find("cannot check"), std::string::npos) << paths[i] << ": " << now;
     }

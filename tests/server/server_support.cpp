@@ -16,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -163,6 +164,21 @@ long long entry_id(const httplib::Result &sent) {
         return 0;
     }
     return nlohmann::json::parse(sent->body).value("entry", 0LL);
+}
+
+std::string eventually(httplib::Client &client, const std::string &path,
+                       const std::function<bool(const std::string &)> &wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string body;
+    do {
+        const httplib::Result got = client.Get(path.c_str());
+        body = got ? got->body : "";
+        if (wanted(body)) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return body;
 }
 
 int open_connection(int port, const std::string &from, int seconds) {

@@ -13,6 +13,7 @@
 #include <httplib.h>
 
 #include <sys/types.h>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ httplib::Result send_entry(httplib::Client &client, const std::string &competiti
                            const std::string &code, const std::string &replay);
 // The entry's id from a 201, or 0.
 long long entry_id(const httplib::Result &sent);
+// What the path answers once it answers as `wanted` says, asked again for up
+// to 10 s: the board is made again after a change as soon as making it is
+// cheap, a moment later once it is not. The last answer, when none did.
+std::string eventually(httplib::Client &client, const std::string &path,
+                       const std::function<bool(const std::string &)> &wanted);
 
 // A connection from `from` (any address of 127.0.0.0/8) to the server, its
 // reads and writes giving up after `seconds`; -1 when it cannot connect.

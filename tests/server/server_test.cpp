@@ -229,7 +229,12 @@ TEST_P(ServerTest, RefusesWhatIsNoEntryAndChangesNothing) {
     const std::string forty = "\xc3\xa9" + std::string(38, 'a') + "\xe2\x82\xac";
     EXPECT_EQ(send_entry(*client, competition, forty, "9EmX2GYaBP0E", solved)->status, 201);
     EXPECT_EQ(send_entry(*client, competition, "Robert'); DROP TABLE entries;--", "x", solved)->status, 201);
-    EXPECT_EQ(nlohmann::json::parse(get("/api/competitions/" + competition + "/board")).size(), 2u);
+    const std::string board_path = "/api/competitions/" + competition + "/board";
+    EXPECT_EQ(nlohmann::json::parse(
+                  eventually(*client, board_path,
+                             [](const std::string &now) { return nlohmann::json::parse(now).size() == 2; }))
+                  .size(),
+              2u);
 }
 
 TEST_P(ServerTest, ListsOpenCompetitionsAndDealsOneSeedOnlyOnceBegun) {
@@ -280,13 +285,17 @@ TEST_P(ServerTest, TheOrganiserDecidesOnlyWithTheSessionAndItsToken) {
     httplib::Params allowed = disqualify;
     allowed.emplace("csrf", review.substr(at + 19, 64));
     EXPECT_EQ(client->Post(decision.c_str(), with_cookie, allowed)->status, 303);
-    EXPECT_EQ(get("/api/competitions/" + competition + "/board"), "[]");
+    const std::string board_path = "/api/competitions/" + competition + "/board";
+    EXPECT_EQ(eventually(*client, board_path, [](const std::string &now) { return now == "[]"; }), "[]");
     const std::string page = get("/competitions/" + competition);
     EXPECT_NE(page.find("disqualified: &lt;b&gt;copied&lt;/b&gt;"), std::string::npos) << page;
     allowed.erase("action");
     allowed.emplace("action", "reinstate");
     EXPECT_EQ(client->Post(decision.c_str(), with_cookie, allowed)->status, 303);
-    EXPECT_EQ(nlohmann::json::parse(get("/api/competitions/" + competition + "/board")).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(
+                  eventually(*client, board_path, [](const std::string &now) { return now != "[]"; }))
+                  .size(),
+              1u);
 }
 
 TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
