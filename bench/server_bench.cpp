@@ -6,13 +6,14 @@
 // the password a second from one address, and the server's peak memory
 // under each attack. Run by hand, on loopback:
 //
-//   server_bench SERVER REPLAY CODE [POSTGRESQL_URL] [--intake-only]
+//   server_bench SERVER REPLAY CODE [POSTGRESQL_URL] [--intake-only | --readers-only]
 //
 // SERVER is the twinflip-server program, REPLAY a whole game's replay and
 // CODE its code; with a URL (its database made empty first) the store is
 // PostgreSQL, else SQLite in a scratch folder. It prints a table.
 // --intake-only measures entries a second alone, on an empty store the
-// server makes itself: a figure to hold against another version's.
+// server makes itself: a figure to hold against another version's;
+// --readers-only the board and the entries beside its readers alone.
 #include "server/database.h"
 #include "server/entry_check.h"
 #include "server/organiser.h"
@@ -206,8 +207,10 @@ void fill_store() {
 // Entries a second from 8 clients while `readers` clients read the board
 // as a browser does: the answer gzipped, asked again with the tag of the
 // one it has ("not modified" while the board is the same), and, as a browser
-// elsewhere would, not spending this machine's processor to inflate it.
-void intake(int readers) {
+// elsewhere would, not spending this machine's processor to inflate it;
+// each at most `pace` times a second (0: as fast as it can), as the shipped
+// nginx site lets one client read 20 times a second.
+void intake(int readers, int pace) {
     std::atomic<bool> reading{true};
     std::atomic<int> reads{0}, unchanged{0};
     std::vector<std::thread> threads;
@@ -216,7 +219,11 @@ void intake(int readers) {
             const auto own = client();
             own->set_decompress(false);
             std::string tag;
-            while (reading) {
+            for (Clock::time_point next = Clock::now(); reading;) {
+                if (pace > 0) {
+                    next += std::chrono::microseconds(1000000 / pace);
+                    std::this_thread::sleep_until(next);
+                }
                 const httplib::Result got = own->Get("/api/competitions/1/board",
                                                      {{"Accept-Encoding", "gzip"}, {"If-None-Match", tag}});
                 if (got) {
@@ -447,10 +454,13 @@ void attacks() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    const bool intake_only = std::string(argv[argc - 1]) == "--intake-only";
-    argc -= intake_only ? 1 : 0;
+    const std::string last = argv[argc - 1];
+    const bool intake_only = last == "--intake-only", readers_only = last == "--readers-only";
+    argc -= intake_only || readers_only ? 1 : 0;
     if (argc < 4) {
-        std::fputs("usage: server_bench SERVER REPLAY CODE [POSTGRESQL_URL] [--intake-only]\n", stderr);
+        std::fputs(
+            "usage: server_bench SERVER REPLAY CODE [POSTGRESQL_URL] [--intake-only | --readers-only]\n",
+            stderr);
         return 2;
     }
     program = argv[1];
@@ -479,7 +489,7 @@ int main(int argc, char **argv) {
             return 2;
         }
         start_server();
-        intake(0);
+        intake(0, 0);
         stop_server();
         return 0;
     }
@@ -489,8 +499,14 @@ int main(int argc, char **argv) {
                 place_option == "--data" ? "SQLite" : "PostgreSQL", kStored);
     std::printf("| the server's memory with the store filled | %.0f MiB |\n", peak_memory());
     board_read();
-    for (const int readers : {0, 2, 8}) {
-        intake(readers);
+    intake(0, 0);
+    for (const int readers : {2, 8}) {
+        intake(readers, 20);
+    }
+    intake(8, 0);
+    if (readers_only) {
+        stop_server();
+        return 0;
     }
     slow_clients();
     login_guesses();

@@ -124,6 +124,8 @@ Published published(long long competition_id, long long changes, Kind kind,
 
 void publish_from(Database &reading) { reading_database = &reading; }
 
+Database &publishing_database(Database &database) { return source(database); }
+
 Published published_board_json(Database &database, const Competition &competition) {
     return published(competition.id, competition.changes, Kind::kBoardJson, [&] {
         return board_json(ranked_board(board_entries(source(database), competition.id)));

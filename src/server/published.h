@@ -15,6 +15,11 @@
 // making it never holds up an entry's commit. Without one, the database
 // each call is given.
 void publish_from(Database &reading);
+// The connection what is published is read from: the reading one when the
+// server gave one, else `database`. A reader of the board asks it for the
+// competition's count of changes, so a flood of readers never queues
+// behind (or ahead of) the entries' commits.
+Database &publishing_database(Database &database);
 
 // One thing as made: its bytes, gzipped, and a tag naming them.
 struct Published {

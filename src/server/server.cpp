@@ -164,7 +164,8 @@ Answer post_entry(Database &database, const Request &request, const Session &) {
 }
 
 Answer show_board(Database &database, const Request &request, const Session &) {
-    const std::optional<Competition> competition = find_competition(database, request.ids[0]);
+    const std::optional<Competition> competition =
+        find_competition(publishing_database(database), request.ids[0]);
     if (!competition) {
         return error_answer(404, kNoCompetition);
     }
@@ -172,7 +173,8 @@ Answer show_board(Database &database, const Request &request, const Session &) {
 }
 
 Answer show_report(Database &database, const Request &request, const Session &) {
-    const std::optional<Competition> competition = find_competition(database, request.ids[0]);
+    const std::optional<Competition> competition =
+        find_competition(publishing_database(database), request.ids[0]);
     if (!competition) {
         return error_answer(404, kNoCompetition);
     }
@@ -192,7 +194,8 @@ Answer show_replay(Database &database, const Request &request, const Session &) 
 }
 
 Answer show_board_page(Database &database, const Request &request, const Session &) {
-    const std::optional<Competition> competition = find_competition(database, request.ids[0]);
+    const std::optional<Competition> competition =
+        find_competition(publishing_database(database), request.ids[0]);
     if (!competition) {
         return people_page(404,
                            "<!DOCTYPE html><title>Not found</title><p>There is no such competition.</p>\n");
