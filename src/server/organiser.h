@@ -4,7 +4,7 @@
 // for all of them (see server.h).
 #pragma once
 
-#include "server/server.h"
+#include "server/routes.h"
 
 #include <optional>
 #include <string>
