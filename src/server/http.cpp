@@ -416,7 +416,8 @@ bool serve_http(const HttpSettings &chosen, const Site &served, std::string &pro
     } else if (inet_pton(AF_INET6, settings.address.c_str(), &six->sin6_addr) == 1) {
         six->sin6_family = AF_INET6;
         six->sin6_port = htons(static_cast<uint16_t>(settings.port));
-        flags |= MHD_USE_IPv6;
+        // Every address, "::", is every IPv4 one too.
+        flags |= IN6_IS_ADDR_UNSPECIFIED(&six->sin6_addr) ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
     } else {
         problem = "'" + settings.address + "' is not an address to listen on";
         return false;
