@@ -69,7 +69,8 @@ std::string tag_of(const std::string &text) {
                        text.size(), nullptr, 0);
     char hex[33];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return "\"" + std::string(hex) + "\"";
+    // Weak: the same tag names the plain and the gzipped bytes alike.
+    return "W/\"" + std::string(hex) + "\"";
 }
 
 Made &made_for(long long competition, Kind kind) {
