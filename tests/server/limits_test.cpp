@@ -251,6 +251,15 @@ TEST_P(EngineLimits, WhatManyReadIsMadeOncePerChangeWithoutTheReplays) {
     for (const std::string &path : paths) {
         first.push_back(client->Get(path.c_str())->body);
     }
+    // Gzipped to a client that takes it, "not modified" to one that has it.
+    const RawAnswer gzipped =
+        raw_request(served.server.port, get_request(paths[0], "Accept-Encoding: gzip\r\n"), 10);
+    EXPECT_EQ(header_of(gzipped, "Content-Encoding"), "gzip");
+    const std::string tag = header_of(gzipped, "ETag");
+    EXPECT_FALSE(tag.empty());
+    EXPECT_EQ(
+        raw_request(served.server.port, get_request(paths[0], "If-None-Match: " + tag + "\r\n"), 10).status,
+        304);
     // Without a replay left in the store, all of them stand as they were.
     open_place(served.place)->run("DELETE FROM replays");
     for (size_t i = 0; i < paths.size(); i++) {
