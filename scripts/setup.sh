@@ -15,11 +15,12 @@ set -e
 # PNG and XPM libraries the build uses directly (the window's class and icon,
 # the icon theme's PNGs made from the XPM).
 twinflip_play="build-essential cmake pkg-config liballegro4-dev libx11-dev libpng-dev libxpm-dev"
-# The competition's server: HTTP, SQLite, PostgreSQL's client, the JSON
-# library, libsodium (the organiser's password) and ICU (entrants' names:
-# Unicode's normal form and lookalike skeletons), and emscripten for the
-# page it serves, with esbuild and zopfli, which make its files small.
-twinflip_server_libraries="libcpp-httplib-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev libicu-dev"
+# The competition's server: HTTP (libmicrohttpd), SQLite, PostgreSQL's
+# client, the JSON library, libsodium (the organiser's password), zlib
+# (what many read, gzipped once) and ICU (entrants' names: Unicode's normal
+# form and lookalike skeletons), and emscripten for the page it serves, with
+# esbuild and zopfli, which make its files small.
+twinflip_server_libraries="libmicrohttpd-dev libsqlite3-dev libpq-dev nlohmann-json3-dev libsodium-dev zlib1g-dev libicu-dev"
 twinflip_server="$twinflip_play $twinflip_server_libraries emscripten node-acorn esbuild zopfli python3"
 # CPack's DEB generator: dpkg-shlibdeps and dpkg-buildflags, and file to tell
 # the binaries it computes dependencies for.
@@ -27,14 +28,15 @@ twinflip_package="$twinflip_play $twinflip_server_libraries dpkg-dev file"
 # The tests and benchmarks: GoogleTest and Google Benchmark, Xvfb and the X
 # tools that drive and read the window, the validators of the desktop entry,
 # the metadata and the icons, the package checker, the manual reader, PostgreSQL
-# (the server's tests start a cluster of their own), and the
-# formatter every source file must follow; and for the page, Debian's
-# emscripten with the parser its optimiser runs under node, esbuild and
-# zopfli, which make the page's files small, and Chromium, which the browser
-# tests drive from node through npm packages.
+# (the server's tests start a cluster of their own), the server's tests'
+# HTTP client, nginx in front of it with a certificate openssl makes and
+# curl sending through it, and the formatter every source file must follow;
+# and for the page, Debian's emscripten with the parser its optimiser runs
+# under node, esbuild and zopfli, which make the page's files small, and
+# Chromium, which the browser tests drive from node through npm packages.
 twinflip_test="$twinflip_package libgtest-dev libbenchmark-dev xvfb xdotool x11-utils desktop-file-utils
   appstream libpng-tools lintian man-db clang-format git emscripten node-acorn esbuild zopfli chromium nodejs
-  postgresql"
+  postgresql libcpp-httplib-dev nginx openssl curl"
 # Debian's npm comes apart from its node; a node of another origin may bring
 # its own npm, which Debian's would conflict with.
 if ! command -v npm >/dev/null 2>&1; then

@@ -309,7 +309,8 @@ TEST(OrganisersGuide, EveryCheckingCommandRunsOnItsExample) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ReadAsANewcomer,
-                         ::testing::Values("README.md", "HACKING.md", "doc/organisers.md"),
+                         ::testing::Values("README.md", "HACKING.md", "doc/organisers.md",
+                                           "doc/deploying.md"),
                          [](const auto &test) {
                              std::string name = fs::path(test.param).stem().string();
                              name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));

@@ -10,25 +10,21 @@
 #include <algorithm>
 #include <map>
 
-std::vector<BoardRow> ranked_board(const std::vector<StoredEntry> &entries) {
-    std::map<std::string, const StoredEntry *> best;
-    for (const StoredEntry &entry : entries) {
-        if (entry.verdict != "kept" || entry.disqualified || !entry.score) {
-            continue;
-        }
-        const StoredEntry *&held = best[entry.name];
-        held = held == nullptr || *entry.score > *held->score ? &entry : held;
+std::vector<BoardRow> ranked_board(const std::vector<BoardEntry> &entries) {
+    std::map<std::string, const BoardEntry *> best;
+    for (const BoardEntry &entry : entries) {
+        const BoardEntry *&held = best[entry.name];
+        held = held == nullptr || entry.score > held->score ? &entry : held;
     }
     std::vector<BoardRow> board;
     for (const auto &kept : best) {
         board.push_back(BoardRow{0, kept.second});
     }
     std::sort(board.begin(), board.end(), [](const BoardRow &a, const BoardRow &b) {
-        return *a.entry->score != *b.entry->score ? *a.entry->score > *b.entry->score
-                                                  : a.entry->id < b.entry->id;
+        return a.entry->score != b.entry->score ? a.entry->score > b.entry->score : a.entry->id < b.entry->id;
     });
     for (size_t i = 0; i < board.size(); i++) {
-        const bool tied = i > 0 && *board[i].entry->score == *board[i - 1].entry->score;
+        const bool tied = i > 0 && board[i].entry->score == board[i - 1].entry->score;
         board[i].rank = tied ? board[i - 1].rank : static_cast<long long>(i) + 1;
     }
     return board;
@@ -39,7 +35,7 @@ std::string board_json(const std::vector<BoardRow> &board) {
     for (const BoardRow &row : board) {
         rows.push_back({{"rank", row.rank},
                         {"name", row.entry->name},
-                        {"score", *row.entry->score},
+                        {"score", row.entry->score},
                         {"entry", row.entry->id},
                         {"when", utc_stamp(static_cast<std::time_t>(row.entry->received))}});
     }
@@ -86,7 +82,7 @@ std::string board_page(const Competition &competition, const std::vector<BoardRo
             const std::string id = std::to_string(row.entry->id);
             page += "<tr><td class=\"n\">" + std::to_string(row.rank) + "</td><td>" +
                     html_escaped(row.entry->name) + "</td><td class=\"n\">" +
-                    std::to_string(*row.entry->score) + "</td><td>" + readable_time(row.entry->received) +
+                    std::to_string(row.entry->score) + "</td><td>" + readable_time(row.entry->received) +
                     "</td><td><a href=\"/?watch=/api/entries/" + id + "/replay\">watch</a></td></tr>\n";
         }
         page += "</tbody></table>\n";

@@ -10,12 +10,12 @@
 
 struct BoardRow {
     long long rank = 0;  // equal scores share a rank
-    const StoredEntry *entry = nullptr;
+    const BoardEntry *entry = nullptr;
 };
 
-// The entries kept by the check and not disqualified, the best of each
-// entrant (the first sent among equals), by score.
-std::vector<BoardRow> ranked_board(const std::vector<StoredEntry> &entries);
+// The best of each entrant's entries (the first sent among equals), by
+// score; the entries are those the board shows (see board_entries).
+std::vector<BoardRow> ranked_board(const std::vector<BoardEntry> &entries);
 
 std::string board_json(const std::vector<BoardRow> &board);
 std::string competition_json(const Competition &competition, bool show_seed);

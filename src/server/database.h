@@ -27,7 +27,7 @@ Value number_value(long long number);
 Value text_value(const std::string &text);
 Value bytes_value(const std::string &bytes);
 
-using Row = std::vector<std::optional<std::string>>;
+using Record = std::vector<std::optional<std::string>>;
 
 // A connection. Statements are written once for both engines, with '?' for
 // each parameter and `{id}`/`{bytes}` in the schema for the two column types
@@ -38,7 +38,7 @@ public:
     virtual ~Database() = default;
     // Runs one statement; its rows, each column as text (bytes as they are), or
     // none for NULL. Throws DatabaseError when the engine refuses.
-    virtual std::vector<Row> run(const std::string &sql, const std::vector<Value> &values = {}) = 0;
+    virtual std::vector<Record> run(const std::string &sql, const std::vector<Value> &values = {}) = 0;
     // Begins a transaction that writes, taking the engine's write lock first
     // so two processes upgrading or dealing at once take turns.
     virtual void begin_writing() = 0;
@@ -49,8 +49,12 @@ public:
 // Opens (creating the folder's file when new) `twinflip-server.sqlite3` in
 // WAL mode with synchronous=FULL: a commit that returned is on the disk.
 std::unique_ptr<Database> open_sqlite(const std::string &folder);
-// Connects to PostgreSQL at a postgresql:// URL.
+// Connects to PostgreSQL at a postgresql:// URL. Its password, when it needs
+// one, is libpq's to find: PGPASSWORD, or a password file (PGPASSFILE, or
+// ~/.pgpass), never the URL (see url_holds_password).
 std::unique_ptr<Database> open_postgres(const std::string &url);
+// Whether the URL carries a password, which every process list would show.
+bool url_holds_password(const std::string &url);
 
 // Runs `work` as one transaction under the connection's lock: committed when
 // it returns, rolled back when it throws.

@@ -25,34 +25,31 @@ public:
     explicit PostgresDatabase(const std::string &url) : url_(url) { connect(); }
     ~PostgresDatabase() override { PQfinish(connection_); }
 
-    std::vector<Row> run(const std::string &sql, const std::vector<Value> &values) override {
+    std::vector<Record> run(const std::string &sql, const std::vector<Value> &values) override {
         // A server restarted since the last statement: connect again, outside a transaction only.
         if (PQstatus(connection_) != CONNECTION_OK && !in_transaction_) {
-            PQreset(connection_);
+            reconnect();
         }
-        std::vector<std::string> texts(values.size());
-        std::vector<const char *> pointers(values.size());
-        std::vector<int> lengths(values.size()), formats(values.size());
-        for (size_t i = 0; i < values.size(); i++) {
-            const Value &value = values[i];
-            texts[i] = value.kind == Value::kNumber ? std::to_string(value.number) : value.text;
-            pointers[i] = value.kind == Value::kNull ? nullptr : texts[i].c_str();
-            lengths[i] = static_cast<int>(texts[i].size());
-            formats[i] = value.kind == Value::kBytes ? 1 : 0;
+        PGresult *result = execute(sql, values);
+        // A statement outside a transaction (a read alone, or the BEGIN of
+        // one) that finds the connection lost is sent once more on a new
+        // one: nothing of it was done. Within a transaction the client is
+        // refused instead, as what it did is gone with the connection.
+        if (failed(result) && !in_transaction_ && PQstatus(connection_) != CONNECTION_OK) {
+            PQclear(result);
+            reconnect();
+            result = execute(sql, values);
         }
-        PGresult *result = PQexecParams(connection_, numbered(sql).c_str(), static_cast<int>(values.size()),
-                                        nullptr, pointers.data(), lengths.data(), formats.data(), 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (failed(result)) {
             const std::string problem = PQerrorMessage(connection_);
             PQclear(result);
             // A lost connection ends its transaction with it.
             in_transaction_ = in_transaction_ && PQstatus(connection_) == CONNECTION_OK;
             throw DatabaseError(problem);
         }
-        std::vector<Row> rows;
+        std::vector<Record> rows;
         for (int r = 0; r < PQntuples(result); r++) {
-            Row row;
+            Record row;
             for (int column = 0; column < PQnfields(result); column++) {
                 if (PQgetisnull(result, r, column)) {
                     row.push_back(std::nullopt);
@@ -76,6 +73,33 @@ public:
                           : word == "COMMIT" || word == "ROLLBACK" ? false
                                                                    : in_transaction_;
         return rows;
+    }
+
+    PGresult *execute(const std::string &sql, const std::vector<Value> &values) {
+        std::vector<std::string> texts(values.size());
+        std::vector<const char *> pointers(values.size());
+        std::vector<int> lengths(values.size()), formats(values.size());
+        for (size_t i = 0; i < values.size(); i++) {
+            const Value &value = values[i];
+            texts[i] = value.kind == Value::kNumber ? std::to_string(value.number) : value.text;
+            pointers[i] = value.kind == Value::kNull ? nullptr : texts[i].c_str();
+            lengths[i] = static_cast<int>(texts[i].size());
+            formats[i] = value.kind == Value::kBytes ? 1 : 0;
+        }
+        return PQexecParams(connection_, numbered(sql).c_str(), static_cast<int>(values.size()), nullptr,
+                            pointers.data(), lengths.data(), formats.data(), 0);
+    }
+
+    static bool failed(PGresult *result) {
+        const ExecStatusType status = PQresultStatus(result);
+        return status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK;
+    }
+
+    void reconnect() {
+        PQreset(connection_);
+        if (PQstatus(connection_) == CONNECTION_OK) {
+            PQclear(PQexec(connection_, "SET client_min_messages TO WARNING"));
+        }
     }
 
     void begin_writing() override {
@@ -105,6 +129,19 @@ private:
 };
 
 }  // namespace
+
+bool url_holds_password(const std::string &url) {
+    char *problem = nullptr;
+    PQconninfoOption *options = PQconninfoParse(url.c_str(), &problem);
+    PQfreemem(problem);
+    bool holds = false;
+    for (PQconninfoOption *option = options; option != nullptr && option->keyword != nullptr; option++) {
+        holds =
+            holds || (std::string(option->keyword) == "password" && option->val != nullptr && *option->val);
+    }
+    PQconninfoFree(options);
+    return holds;
+}
 
 std::unique_ptr<Database> open_postgres(const std::string &url) {
     return std::make_unique<PostgresDatabase>(url);

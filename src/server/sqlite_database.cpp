@@ -30,7 +30,7 @@ public:
     }
     ~SqliteDatabase() override { sqlite3_close(connection_); }
 
-    std::vector<Row> run(const std::string &sql, const std::vector<Value> &values) override {
+    std::vector<Record> run(const std::string &sql, const std::vector<Value> &values) override {
         sqlite3_stmt *statement = nullptr;
         if (sqlite3_prepare_v2(connection_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
             throw DatabaseError(sqlite3_errmsg(connection_));
@@ -51,7 +51,7 @@ public:
                     break;
             }
         }
-        std::vector<Row> rows;
+        std::vector<Record> rows;
         for (;;) {
             const int step = sqlite3_step(statement);
             if (step == SQLITE_DONE) {
@@ -62,7 +62,7 @@ public:
                 sqlite3_finalize(statement);
                 throw DatabaseError(problem);
             }
-            Row row;
+            Record row;
             for (int column = 0; column < sqlite3_column_count(statement); column++) {
                 if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
                     row.push_back(std::nullopt);

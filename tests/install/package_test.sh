@@ -63,7 +63,8 @@ awk '
     $6 !~ /\/$/ && $6 !~ /\/usr\/games\// && $1 != "-rw-r--r--" { print "mode " $1 ": " $6 }
 ' "$work/contents" >"$work/bad_entries"
 [ -s "$work/bad_entries" ] && fail "$(cat "$work/bad_entries")"
-awk '$6 !~ /\/$/ { print $6 }' "$work/contents" | sort >"$work/files"
+# The page's built files, whatever they are, apart: its index is checked below.
+awk '$6 !~ /\/$/ && $6 !~ /^\.\/usr\/share\/twinflip-server\/page\// { print $6 }' "$work/contents" | sort >"$work/files"
 {
     for program in twinflip twinflip-code twinflip-server; do
         echo "./usr/games/$program"
@@ -77,6 +78,8 @@ awk '$6 !~ /\/$/ { print $6 }' "$work/contents" | sort >"$work/files"
     done
     echo ./usr/share/applications/twinflip.desktop
     echo ./lib/systemd/system/twinflip-server.service
+    echo ./etc/default/twinflip-server
+    echo ./usr/share/twinflip-server/nginx/twinflip-server.conf
     echo ./usr/share/metainfo/io.github.twinflip.metainfo.xml
     echo ./usr/share/doc/twinflip/copyright
     echo ./usr/share/doc/twinflip/changelog.gz
@@ -111,6 +114,32 @@ program="${exec_line% --scale auto}"
 folder="$(sed -n 's/^Path=//p' "$entry")"
 [ "$exec_line" = "/usr/games/twinflip --scale auto" ] || fail "the entry starts '$exec_line'"
 [ "$folder" = /usr/share/games/twinflip/sounds ] || fail "the entry starts the game in '$folder'"
+# The competition's server as its unit starts it, moved into the scratch
+# root, with a scratch data folder: it serves the page the package installed.
+exec_start="$(sed -n 's/^ExecStart=//p' "$root/lib/systemd/system/twinflip-server.service")"
+case "$exec_start" in
+    *"--page /usr/share/twinflip-server/page"*) ;;
+    *) fail "the unit serves no page: ExecStart=$exec_start" ;;
+esac
+[ -f "$root/usr/share/twinflip-server/page/index.html" ] || fail "the package holds no page"
+served_command="$(echo "$exec_start" | sed "s|^/usr/|$root/usr/|; s| /usr/| $root/usr/|g; s|--port 8640|--port 0|")"
+# shellcheck disable=SC2086 # the unit's own words
+$served_command --data "$work/served-data" >"$work/served.out" 2>"$work/served.err" &
+served=$!
+for _ in $(seq 100); do
+    [ -s "$work/served.out" ] && break
+    sleep 0.1
+done
+address="$(head -n 1 "$work/served.out")"
+if curl -sS --max-time 20 -o "$work/served-index.html" "$address"; then
+    cmp -s "$work/served-index.html" "$root/usr/share/twinflip-server/page/index.html" ||
+        fail "the installed server answers / with something else than the page"
+else
+    fail "the installed server, as its unit starts it, answers nothing at ${address:-no address}: $(cat "$work/served.err")"
+fi
+kill "$served" 2>/dev/null
+wait "$served" 2>/dev/null
+
 play_first_moments desktop-entry "$root$program" "$root$folder"
 mkdir "$work/empty"
 play_first_moments package-from-elsewhere "$root$program" "$work/empty"

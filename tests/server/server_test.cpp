@@ -2,9 +2,11 @@
 // server_test.cpp -- twinflip-server's store on both engines, and the running
 // server over loopback: entries checked and kept, the board and report, bad
 // input, the organiser's changes, a server killed or refused its writes, and
-// many clients at once.
+// many clients at once. The limits of what anyone may send are in
+// limits_test.cpp, the organiser's routes in routes_test.cpp.
 #include "server/database.h"
 #include "server/store.h"
+#include "server_support.h"
 #include "support/program.h"
 
 #include <gtest/gtest.h>
@@ -13,59 +15,18 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
+#include <dirent.h>
 #include <unistd.h>
 
 namespace {
 
-std::string replay_text(const std::string &name) {
-    return file_text(std::string(TWINFLIP_TEST_SOURCE_DIR) + "/replays/" + name);
-}
-
-std::string scratch_folder() {
-    char pattern[] = "/tmp/twinflip-server-test.XXXXXX";
-    return mkdtemp(pattern) != nullptr ? pattern : "";
-}
-
-// The cluster the ctest fixture started (postgres.sh start).
-std::string postgres_url() {
-    return lines_of(file_text(std::string(TWINFLIP_POSTGRES_FOLDER) + "/url")).at(0);
-}
-
-// A database of the test's own: a new folder, or a new PostgreSQL database
-// on the cluster at `url`. Answers what the server's command line takes.
-std::vector<std::string> fresh_place(const std::string &engine, std::string url = "") {
-    if (engine == "sqlite") {
-        return {"--data", scratch_folder()};
-    }
-    url = url.empty() ? postgres_url() : url;
-    static std::atomic<int> made{0};
-    const std::string name = "t" + std::to_string(getpid()) + "_" + std::to_string(made++);
-    std::unique_ptr<Database> admin = open_postgres(url);
-    admin->run("CREATE DATABASE " + name);  // a name of the test's own making, no input
-    const size_t slash = url.find("/postgres?");
-    return {"--database", url.substr(0, slash) + "/" + name + url.substr(slash + 9)};
-}
-
-std::unique_ptr<Database> open_place(const std::vector<std::string> &place) {
-    return place[0] == "--data" ? open_sqlite(place[1]) : open_postgres(place[1]);
-}
-
 class EngineTest : public ::testing::TestWithParam<std::string> {};
-
-std::string engine_name(const ::testing::TestParamInfo<std::string> &info) { return info.param; }
 
 // The store, through the library, the same cases on either engine.
 TEST_P(EngineTest, KeepsEveryFieldAndTheBytesOfReplays) {
@@ -134,78 +95,6 @@ TEST_P(EngineTest, RefusesASchemaNewerThanItself) {
 
 INSTANTIATE_TEST_SUITE_P(Both, EngineTest, ::testing::Values("sqlite", "postgresql"), engine_name);
 
-// A twinflip-server process, started on a place, listening on a free port.
-struct RunningServer {
-    pid_t pid = -1;
-    int port = 0;
-
-    void start(const std::vector<std::string> &arguments, long file_size_limit = 0) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        pid = fork();
-        if (pid == 0) {
-            dup2(ends[1], 1);
-            close(ends[0]);
-            if (file_size_limit > 0) {
-                const rlimit limit{static_cast<rlim_t>(file_size_limit),
-                                   static_cast<rlim_t>(file_size_limit)};
-                setrlimit(RLIMIT_FSIZE, &limit);
-            }
-            std::vector<char *> argv{const_cast<char *>(TWINFLIP_SERVER_PROGRAM)};
-            for (const std::string &argument : arguments) {
-                argv.push_back(const_cast<char *>(argument.c_str()));
-            }
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(ends[1]);
-        std::string line;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        close(ends[0]);
-        ASSERT_EQ(line.rfind("http://127.0.0.1:", 0), 0u) << line;
-        port = std::stoi(line.substr(17));
-    }
-    void kill_now() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-    ~RunningServer() { kill_now(); }
-};
-
-std::string add_competition_by_command(const std::vector<std::string> &place, const std::string &name,
-                                       const std::string &from, const std::string &until,
-                                       bool one_seed = false) {
-    std::vector<std::string> arguments{"competition", "add", name, "--from", from, "--until", until};
-    if (one_seed) {
-        arguments.push_back("--one-seed");
-    }
-    arguments.insert(arguments.end(), place.begin(), place.end());
-    const ProgramRun run = run_program(TWINFLIP_SERVER_PROGRAM, arguments);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return lines_of(run.out).at(0);
-}
-
-std::string today() {
-    char day[16];
-    const std::time_t now = std::time(nullptr);
-    std::strftime(day, sizeof day, "%Y-%m-%d", std::gmtime(&now));
-    return day;
-}
-
-httplib::Result send_entry(httplib::Client &client, const std::string &competition, const std::string &name,
-                           const std::string &code, const std::string &replay) {
-    const httplib::MultipartFormDataItems form = {
-        {"name", name, "", ""}, {"code", code, "", ""}, {"replay", replay, "game.replay", "text/plain"}};
-    return client.Post(("/api/competitions/" + competition + "/entries").c_str(), form);
-}
-
 // A running server on a fresh place with an open competition.
 class ServerTest : public ::testing::TestWithParam<std::string> {
 protected:
@@ -213,10 +102,10 @@ protected:
         place = fresh_place(GetParam());
         competition = add_competition_by_command(place, "Winter Cup", "2026-01-01", "2099-12-31");
         std::vector<std::string> arguments = place;
-        arguments.insert(arguments.end(), {"--port", "0", "--entries-per-minute", "1000"});
+        arguments.insert(arguments.end(),
+                         {"--port", "0", "--entries-per-minute", "1000", "--connections-per-address", "64"});
         server.start(arguments);
-        client = std::make_unique<httplib::Client>("127.0.0.1", server.port);
-        client->set_read_timeout(60, 0);
+        client = client_of(server.port);
     }
     std::string get(const std::string &path) {
         const httplib::Result got = client->Get(path.c_str());
@@ -249,8 +138,7 @@ TEST_P(ServerTest, ChecksEntriesAsTheReportDoesAndShowsTheBoard) {
         {"forger", "9EmX2GYaBP0F", solved, "refused"},  // a code the game did not write
         {"copier", "ax7L24RTiW59", solved, "refused"},  // another game's code
         {"quitter", "9EmX2GYaBP0E", replay_text("left_with_esc.replay"), "refused"},
-        {"editor", "9EmX2GYaBP0E", edited(solved, " click\n", " at 1 1\n"), "refused"},
-        {"junk", "9EmX2GYaBP0E", "<html>not a replay</html>", "refused"},
+        {"editor", "9EmX2GYaBP0E", edited(solved, "seed 1765812345\n", "seed 1765812346\n"), "refused"},
         {"<script>alert(1)</script>", "9EmX2GYaBP0E", solved, "kept"},
         {"=HYPERLINK(\"x\")", "ax7L24RTiW59", failures, "kept"},
     };
@@ -270,9 +158,9 @@ TEST_P(ServerTest, ChecksEntriesAsTheReportDoesAndShowsTheBoard) {
     const nlohmann::json board = nlohmann::json::parse(get("/api/competitions/" + competition + "/board"));
     const std::vector<std::tuple<int, std::string, int, long long>> expected = {
         {1, "alice", 285152, ids[2]},
-        {2, "<script>alert(1)</script>", 279693, ids[8]},
+        {2, "<script>alert(1)</script>", 279693, ids[7]},
         {3, "bob", 236222, ids[1]},
-        {3, "=HYPERLINK(\"x\")", 236222, ids[9]}};
+        {3, "=HYPERLINK(\"x\")", 236222, ids[8]}};
     ASSERT_EQ(board.size(), expected.size()) << board.dump();
     for (size_t i = 0; i < expected.size(); i++) {
         EXPECT_EQ(board[i]["rank"], std::get<0>(expected[i]));
@@ -302,47 +190,6 @@ TEST_P(ServerTest, ChecksEntriesAsTheReportDoesAndShowsTheBoard) {
     const std::string served = get("/api/competitions/" + competition + "/report.tsv");
     EXPECT_EQ(served, report.out);
     EXPECT_NE(served.find("\t'=HYPERLINK"), std::string::npos) << "a formula is neutralised";
-}
-
-// A raw request over a socket of its own, for bodies no client library sends:
-// the status of the answer, or 0 when the server closed without one.
-int raw_status(int port, const std::string &request) {
-    const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(socket_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-        close(socket_fd);
-        return -1;
-    }
-    send(socket_fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string answer;
-    char block[4096];
-    for (ssize_t got;
-         answer.find("\r\n") == std::string::npos && (got = recv(socket_fd, block, sizeof block, 0)) > 0;) {
-        answer.append(block, static_cast<size_t>(got));
-    }
-    close(socket_fd);
-    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
-}
-
-std::string form_body(const std::string &boundary,
-                      const std::vector<std::pair<std::string, std::string>> &fields) {
-    std::string body;
-    for (const auto &field : fields) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field.first + "\"" +
-                (field.first == "replay" ? "; filename=\"g.replay\"" : "") + "\r\n\r\n" + field.second +
-                "\r\n";
-    }
-    return body + "--" + boundary + "--\r\n";
-}
-
-std::string post_request(const std::string &path, const std::string &type, const std::string &body,
-                         const std::string &length = "") {
-    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + (length.empty() ? std::to_string(body.size()) : length) + "\r\n\r\n" +
-           body;
 }
 
 TEST_P(ServerTest, RefusesWhatIsNoEntryAndChangesNothing) {
@@ -375,14 +222,19 @@ TEST_P(ServerTest, RefusesWhatIsNoEntryAndChangesNothing) {
         {"no such competition", post_request("/api/competitions/999/entries", form, whole), 404},
     };
     for (const auto &bad : cases) {
-        EXPECT_EQ(raw_status(server.port, bad.request), bad.status) << bad.what;
+        EXPECT_EQ(raw_request(server.port, bad.request).status, bad.status) << bad.what;
     }
     EXPECT_EQ(get("/api/competitions/" + competition + "/board"), board);
     // Forty characters of any script are a name.
     const std::string forty = "\xc3\xa9" + std::string(38, 'a') + "\xe2\x82\xac";
     EXPECT_EQ(send_entry(*client, competition, forty, "9EmX2GYaBP0E", solved)->status, 201);
-    EXPECT_EQ(send_entry(*client, competition, "Robert'); DROP TABLE entries;--", "x", "")->status, 201);
-    EXPECT_EQ(nlohmann::json::parse(get("/api/competitions/" + competition + "/board")).size(), 2u);
+    EXPECT_EQ(send_entry(*client, competition, "Robert'); DROP TABLE entries;--", "x", solved)->status, 201);
+    const std::string board_path = "/api/competitions/" + competition + "/board";
+    EXPECT_EQ(nlohmann::json::parse(
+                  eventually(*client, board_path,
+                             [](const std::string &now) { return nlohmann::json::parse(now).size() == 2; }))
+                  .size(),
+              2u);
 }
 
 TEST_P(ServerTest, ListsOpenCompetitionsAndDealsOneSeedOnlyOnceBegun) {
@@ -408,14 +260,7 @@ TEST_P(ServerTest, TheOrganiserDecidesOnlyWithTheSessionAndItsToken) {
     const long long entry = nlohmann::json::parse(
         send_entry(*client, competition, "alice", "9EmX2GYaBP0E", replay_text("solved.replay"))
             ->body)["entry"];
-    std::vector<std::string> arguments{"password", "set"};
-    arguments.insert(arguments.end(), place.begin(), place.end());
-    const std::string folder = scratch_folder();
-    std::ofstream(folder + "/password") << "correct horse\n";
-    ASSERT_EQ(std::system((std::string(TWINFLIP_SERVER_PROGRAM) + " password set " + place[0] + " '" +
-                           place[1] + "' < " + folder + "/password")
-                              .c_str()),
-              0);
+    set_password_by_command(place, "correct horse");
     const std::string decision = "/organiser/entries/" + std::to_string(entry) + "/decision";
     const httplib::Params disqualify = {{"action", "disqualify"}, {"reason", "<b>copied</b>"}};
     EXPECT_EQ(client->Post(decision.c_str(), disqualify)->status, 403) << "no cookie";
@@ -440,13 +285,17 @@ TEST_P(ServerTest, TheOrganiserDecidesOnlyWithTheSessionAndItsToken) {
     httplib::Params allowed = disqualify;
     allowed.emplace("csrf", review.substr(at + 19, 64));
     EXPECT_EQ(client->Post(decision.c_str(), with_cookie, allowed)->status, 303);
-    EXPECT_EQ(get("/api/competitions/" + competition + "/board"), "[]");
+    const std::string board_path = "/api/competitions/" + competition + "/board";
+    EXPECT_EQ(eventually(*client, board_path, [](const std::string &now) { return now == "[]"; }), "[]");
     const std::string page = get("/competitions/" + competition);
     EXPECT_NE(page.find("disqualified: &lt;b&gt;copied&lt;/b&gt;"), std::string::npos) << page;
     allowed.erase("action");
     allowed.emplace("action", "reinstate");
     EXPECT_EQ(client->Post(decision.c_str(), with_cookie, allowed)->status, 303);
-    EXPECT_EQ(nlohmann::json::parse(get("/api/competitions/" + competition + "/board")).size(), 1u);
+    EXPECT_EQ(nlohmann::json::parse(
+                  eventually(*client, board_path, [](const std::string &now) { return now != "[]"; }))
+                  .size(),
+              1u);
 }
 
 TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
@@ -456,11 +305,10 @@ TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; c++) {
         clients.emplace_back([&, c] {
-            httplib::Client own("127.0.0.1", server.port);
-            own.set_read_timeout(120, 0);
+            const std::unique_ptr<httplib::Client> own = client_of(server.port);
             for (int i = 0; i < kEach; i++) {
                 const httplib::Result sent = send_entry(
-                    own, competition, "p" + std::to_string(c) + "-" + std::to_string(i), "x", quick);
+                    *own, competition, "p" + std::to_string(c) + "-" + std::to_string(i), "x", quick);
                 created += sent && sent->status == 201 ? 1 : 0;
                 EXPECT_TRUE(sent && sent->status == 201)
                     << (sent ? sent->body : httplib::to_string(sent.error()));
@@ -484,18 +332,36 @@ TEST_P(ServerTest, KeepsEveryEntryOfManyClientsAtOnceExactlyOnce) {
     EXPECT_EQ(names.size(), static_cast<size_t>(kClients * kEach));
 }
 
+// Killed, the server leaves its folder for the checks behind; started again,
+// it takes that folder away.
+int folders_in(const std::string &parent) {
+    int folders = 0;
+    if (DIR *listing = opendir(parent.c_str())) {
+        while (const dirent *item = readdir(listing)) {
+            folders += std::string(item->d_name).rfind("twinflip-server.", 0) == 0 ? 1 : 0;
+        }
+        closedir(listing);
+    }
+    return folders;
+}
+
 TEST_P(ServerTest, AServerKilledAtAnyMomentKeepsEveryEntryItAcknowledged) {
     const std::string solved = replay_text("solved.replay");
+    const std::string checks = scratch_folder();
+    server.kill_now();
+    std::vector<std::string> first = place;
+    first.insert(first.end(), {"--entries-per-minute", "1000"});
+    server.start(first, {"TMPDIR=" + checks});
     std::mutex acknowledged_lock;
     std::set<long long> acknowledged;
     std::atomic<bool> sending{true};
     std::vector<std::thread> clients;
     for (int c = 0; c < 4; c++) {
         clients.emplace_back([&, c] {
-            httplib::Client own("127.0.0.1", server.port);
+            const std::unique_ptr<httplib::Client> own = client_of(server.port);
             for (int i = 0; sending; i++) {
                 const httplib::Result sent =
-                    send_entry(own, competition, "k" + std::to_string(c), "9EmX2GYaBP0E", solved);
+                    send_entry(*own, competition, "k" + std::to_string(c), "9EmX2GYaBP0E", solved);
                 if (!sent) {
                     break;
                 }
@@ -506,14 +372,13 @@ TEST_P(ServerTest, AServerKilledAtAnyMomentKeepsEveryEntryItAcknowledged) {
             }
         });
     }
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(acknowledged_lock);
-            if (acknowledged.size() >= 20) {
-                break;
-            }
-        }
+    // Killed once twenty are acknowledged, or after a minute: a server that
+    // acknowledges nothing fails the test rather than holding it up.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (bool enough = false; !enough && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard<std::mutex> hold(acknowledged_lock);
+        enough = acknowledged.size() >= 20;
     }
     server.kill_now();
     sending = false;
@@ -522,8 +387,8 @@ TEST_P(ServerTest, AServerKilledAtAnyMomentKeepsEveryEntryItAcknowledged) {
     }
     std::vector<std::string> arguments = place;
     arguments.insert(arguments.end(), {"--entries-per-minute", "1000"});
-    server.start(arguments);
-    httplib::Client again("127.0.0.1", server.port);
+    server.start(arguments, {"TMPDIR=" + checks});
+    const std::unique_ptr<httplib::Client> again = client_of(server.port);
     std::unique_ptr<Database> database = open_place(place);
     const std::vector<StoredEntry> entries = competition_entries(*database, std::stoll(competition));
     std::set<long long> kept;
@@ -535,15 +400,17 @@ TEST_P(ServerTest, AServerKilledAtAnyMomentKeepsEveryEntryItAcknowledged) {
     for (long long id : acknowledged) {
         EXPECT_EQ(kept.count(id), 1u) << "entry " << id << " was acknowledged";
     }
+    EXPECT_GE(acknowledged.size(), 20u);
+    EXPECT_EQ(folders_in(checks), 1) << "the killed server's folder for the checks is taken away";
     EXPECT_LE(entries.size(), acknowledged.size() + 4) << "at most one entry a client was in flight";
-    EXPECT_EQ(again.Get(("/api/competitions/" + competition + "/board").c_str())->status, 200);
+    EXPECT_EQ(again->Get(("/api/competitions/" + competition + "/board").c_str())->status, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ServerTest, ::testing::Values("sqlite", "postgresql"), engine_name);
 
 // Sends entries until the database refuses them; every 201 is there after.
 void expect_no_acknowledged_entry_lost(httplib::Client &client, const std::string &competition,
-                                       const std::vector<std::string> &place, int &acknowledged) {
+                                       int &acknowledged) {
     const std::string solved = replay_text("solved.replay");
     bool refused = false;
     for (int i = 0; i < 200 && !refused; i++) {
@@ -559,7 +426,6 @@ void expect_no_acknowledged_entry_lost(httplib::Client &client, const std::strin
         }
     }
     EXPECT_TRUE(refused);
-    (void)place;
 }
 
 TEST(RefusedWrites, AFullDiskIsA503AndNothingAcknowledgedIsLost) {
@@ -569,10 +435,10 @@ TEST(RefusedWrites, AFullDiskIsA503AndNothingAcknowledgedIsLost) {
     std::vector<std::string> arguments = place;
     arguments.insert(arguments.end(), {"--entries-per-minute", "1000"});
     // The files may grow this far and no further, as on a disk that is full.
-    server.start(arguments, 2L << 20);
-    httplib::Client client("127.0.0.1", server.port);
+    server.start(arguments, {}, 2L << 20);
+    const std::unique_ptr<httplib::Client> client = client_of(server.port);
     int acknowledged = 0;
-    expect_no_acknowledged_entry_lost(client, competition, place, acknowledged);
+    expect_no_acknowledged_entry_lost(*client, competition, acknowledged);
     server.kill_now();
     EXPECT_EQ(competition_entries(*open_place(place), std::stoll(competition)).size(),
               static_cast<size_t>(acknowledged));
@@ -590,80 +456,30 @@ TEST(RefusedWrites, AStoppedPostgresqlIsA503AndNothingAcknowledgedIsLost) {
     std::vector<std::string> arguments = place;
     arguments.insert(arguments.end(), {"--entries-per-minute", "1000"});
     server.start(arguments);
-    httplib::Client client("127.0.0.1", server.port);
+    const std::unique_ptr<httplib::Client> client = client_of(server.port);
     const std::string solved = replay_text("solved.replay");
     int acknowledged = 0;
     for (int i = 0; i < 3; i++) {
-        acknowledged += send_entry(client, competition, "a", "9EmX2GYaBP0E", solved)->status == 201 ? 1 : 0;
+        acknowledged += entry_id(send_entry(*client, competition, "a", "9EmX2GYaBP0E", solved)) != 0 ? 1 : 0;
     }
     ASSERT_EQ(std::system((script + " halt " + folder).c_str()), 0);
-    const httplib::Result refused = send_entry(client, competition, "b", "9EmX2GYaBP0E", solved);
+    const httplib::Result refused = send_entry(*client, competition, "b", "9EmX2GYaBP0E", solved);
+    ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 503) << refused->body;
     ASSERT_EQ(std::system((script + " resume " + folder).c_str()), 0);
-    // The server connects again once the database is back.
-    EXPECT_EQ(send_entry(client, competition, "c", "9EmX2GYaBP0E", solved)->status, 201);
-    acknowledged++;
+    // The first request after the database is back is served, on a new
+    // connection, and so after a restart the server never noticed.
+    EXPECT_NE(entry_id(send_entry(*client, competition, "c", "9EmX2GYaBP0E", solved)), 0);
+    ASSERT_EQ(std::system((script + " halt " + folder + " && " + script + " resume " + folder).c_str()), 0);
+    EXPECT_EQ(client->Get(("/api/competitions/" + competition).c_str())->status, 200) << "a read";
+    EXPECT_NE(entry_id(send_entry(*client, competition, "d", "9EmX2GYaBP0E", solved)), 0) << "a write";
+    ASSERT_EQ(std::system((script + " halt " + folder + " && " + script + " resume " + folder).c_str()), 0);
+    EXPECT_NE(entry_id(send_entry(*client, competition, "e", "9EmX2GYaBP0E", solved)), 0) << "a write first";
+    acknowledged += 3;
     server.kill_now();
     EXPECT_EQ(competition_entries(*open_place(place), std::stoll(competition)).size(),
               static_cast<size_t>(acknowledged));
     std::system((script + " stop " + folder).c_str());
-}
-
-TEST(EntriesPerMinute, MoreThanTheServerAllowsFromOneAddressIsA429) {
-    const std::vector<std::string> place = fresh_place("sqlite");
-    const std::string competition = add_competition_by_command(place, "Cup", "2026-01-01", "2099-12-31");
-    RunningServer server;
-    std::vector<std::string> arguments = place;
-    arguments.insert(arguments.end(), {"--entries-per-minute", "2"});
-    server.start(arguments);
-    httplib::Client client("127.0.0.1", server.port);
-    EXPECT_EQ(send_entry(client, competition, "a", "x", "")->status, 201);
-    EXPECT_EQ(send_entry(client, competition, "a", "x", "")->status, 201);
-    const httplib::Result third = send_entry(client, competition, "a", "x", "");
-    EXPECT_EQ(third->status, 429);
-    EXPECT_TRUE(nlohmann::json::parse(third->body).contains("error"));
-}
-
-// A client that sends part of a request and then nothing: the server answers
-// everyone else meanwhile, and lets the stalled connection go once its time
-// to read runs out, instead of keeping a thread for it for ever.
-TEST(SlowClients, AHalfSentRequestHoldsNoOneUpAndIsLetGo) {
-    const std::vector<std::string> place = fresh_place("sqlite");
-    const std::string competition = add_competition_by_command(place, "Cup", "2026-01-01", "2099-12-31");
-    RunningServer server;
-    server.start(place);
-    const auto stall = [&](const std::string &part) {
-        const int socket_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(server.port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        EXPECT_EQ(connect(socket_fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-        send(socket_fd, part.data(), part.size(), MSG_NOSIGNAL);
-        // Our own limit, far beyond the server's: past it, the server held on.
-        const timeval patience{60, 0};
-        setsockopt(socket_fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        return socket_fd;
-    };
-    const std::string path = "/api/competitions/" + competition + "/entries";
-    const int stalled[] = {
-        stall("GET /api/competitions HTTP/1.1\r\nHo"),
-        stall("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; " +
-              "boundary=XyZ\r\nContent-Length: 5000\r\n\r\n--XyZ\r\n"),
-    };
-    httplib::Client client("127.0.0.1", server.port);
-    const httplib::Result listed = client.Get("/api/competitions");
-    ASSERT_TRUE(listed);
-    EXPECT_EQ(listed->status, 200);
-    for (const int socket_fd : stalled) {
-        char block[4096];
-        ssize_t got = 0;
-        while ((got = recv(socket_fd, block, sizeof block, 0)) > 0) {
-        }
-        EXPECT_EQ(got, 0) << "the server still held a stalled connection after a minute";
-        close(socket_fd);
-    }
-    EXPECT_EQ(client.Get(("/api/competitions/" + competition + "/board").c_str())->body, "[]");
 }
 
 TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideTheFolder) {
@@ -678,9 +494,9 @@ TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideThe
     server.start(arguments);
     const int port = server.port;
     const auto get = [port](const std::string &path, const std::string &encodings) {
-        httplib::Client client("127.0.0.1", port);
-        client.set_decompress(false);
-        return client.Get(path.c_str(), {{"Accept-Encoding", encodings}});
+        const std::unique_ptr<httplib::Client> client = client_of(port);
+        client->set_decompress(false);
+        return client->Get(path.c_str(), {{"Accept-Encoding", encodings}});
     };
     const httplib::Result gzipped = get("/", "gzip, deflate, br");
     EXPECT_EQ(gzipped->get_header_value("Content-Encoding"), "gzip");
@@ -689,7 +505,9 @@ TEST(PageFiles, AreServedPrecompressedToBrowsersThatTakeGzipAndNothingOutsideThe
     EXPECT_EQ(get("/index.html", "")->body, "<html>the page</html>");
     EXPECT_EQ(get("/plain.js", "")->body, "let x = 1;");
     EXPECT_EQ(get("/plain.js", "")->get_header_value("Content-Type"), "text/javascript");
-    for (const char *outside : {"/../server_test.cpp", "/%2e%2e/%2e%2e/etc/passwd", "/missing.html"}) {
+    std::ofstream(page + "/.hidden") << "not for anyone";
+    for (const char *outside : {"/../server_test.cpp", "/%2e%2e/%2e%2e/etc/passwd", "/missing.html", "/.",
+                                "/./index.html", "/.hidden", "//index.html", "/index.html/"}) {
         EXPECT_EQ(get(outside, "")->status, 404) << outside;
     }
 }
